@@ -1,0 +1,107 @@
+#pragma once
+// JSON::Parser: the tolerant recursive-descent reader behind JSON::Deserialise.
+//
+// A parser lives for one read. It works on the caller's UTF-8 bytes in place (they must
+// outlive the parser) and assembles every string in one text builder borrowed from the
+// shared pool for the whole read; Dispose (also run by the destructor) gives it back.
+//
+// Tolerance: commas are optional, unrecognised words and tokens that are not values turn
+// into nulls or make their container null, and trailing bytes are ignored. A read fails as
+// a whole (null, with a console warning) on a \u escape that is not four hexadecimal digits
+// or on nesting deeper than JSON::c_maxDepth. A number token from which nothing can be read
+// (such as "-.") makes its enclosing container null. Nothing is thrown. Not thread-safe; one
+// parser per thread.
+
+#include "core/json/JSON.h"
+#include "core/json/JSONValue.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace Quendle::Core {
+
+class JSON::Parser {
+public:
+    // The cursor over the bytes being read; it does not copy them.
+    class StringIterator {
+    public:
+        static constexpr uint8_t c_end = 0xFF;
+
+        explicit StringIterator(std::span<const uint8_t> data) : m_data(data) { }
+
+        // The next byte, advancing; c_end without advancing when no byte is left.
+        uint8_t Read();
+        void Backstep() { --m_currentIndex; }
+        void Seek(int32_t index) { m_currentIndex = index; }
+        int32_t Position() const { return m_currentIndex; }
+        std::span<const uint8_t> Data() const { return m_data; }
+
+        // Index of the first word-break byte at or after the position (the data length when
+        // there is none).
+        int32_t WordEnd() const;
+        // Whether the bytes from the position up to wordEndIndex equal word.
+        bool MatchWord(std::span<const uint8_t> word, int32_t wordEndIndex) const;
+        // Reads the number starting at the position and advances past what was read. Empty
+        // (after skipping the whole word) when the conversion could read nothing.
+        std::optional<JSONValue> ReadNumber();
+        void Dispose();
+
+        static bool IsWordBreak(uint8_t byte);
+
+    private:
+        std::span<const uint8_t> m_data;
+        int32_t m_currentIndex = 0;
+    };
+
+    enum class TOKEN : int32_t {
+        NONE = 0,
+        CURLY_OPEN = 1,
+        CURLY_CLOSE = 2,
+        SQUARED_OPEN = 3,
+        SQUARED_CLOSE = 4,
+        COLON = 5,
+        COMMA = 6,
+        STRING = 7,
+        NUMBER = 8,
+        TRUE = 9,
+        FALSE = 10,
+        NULL_ = 11, // NULL itself is a macro
+    };
+
+    explicit Parser(std::span<const uint8_t> bytes);
+    ~Parser() { Dispose(); }
+    Parser(const Parser&) = delete;
+    Parser& operator=(const Parser&) = delete;
+
+    // Reads one value from bytes with a parser of its own.
+    static JSONValue Parse(std::span<const uint8_t> bytes);
+
+    JSONValue ParseValue();
+    JSONValue ParseByToken(TOKEN token);
+    JSONValue ParseObject();
+    JSONValue ParseArray();
+    // Reads text from the position up to the next unescaped double quote (or the end).
+    std::string ParseString();
+    TOKEN NextToken();
+    void Dispose();
+
+    // Whether the read has failed as a whole.
+    bool Failed() const { return m_failed; }
+
+private:
+    void Fail(const char* reason);
+    void AppendUnit(uint32_t unit);
+    bool ReadEscape();
+
+    std::unique_ptr<std::string> m_stringBuilder;
+    StringIterator m_json;
+    int32_t m_depth = 0;
+    bool m_failed = false;
+    // Set when a number token could not be read; the enclosing container fails on it.
+    bool m_unreadableNumber = false;
+};
+
+} // namespace Quendle::Core
