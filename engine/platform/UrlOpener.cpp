@@ -1,0 +1,126 @@
+#include "engine/platform/UrlOpener.h"
+
+#include "engine/core/Console.h"
+
+#include <cerrno>
+#include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
+
+extern char** environ;
+
+namespace Engine {
+namespace {
+
+constexpr std::size_t c_maxUrlLength = 8192;
+
+struct OpenerState {
+    std::mutex mutex;
+    bool headless = false;
+    std::vector<std::string> recorded;
+};
+
+OpenerState& State()
+{
+    static OpenerState state;
+    return state;
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        const char c = text[i];
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != prefix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool UrlOpener::IsAllowed(std::string_view url)
+{
+    if (url.empty() || url.size() > c_maxUrlLength) {
+        return false;
+    }
+    // A correctly encoded link holds no spaces or control characters.
+    for (const char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7f) {
+            return false;
+        }
+    }
+    std::string_view rest;
+    if (StartsWithIgnoringCase(url, "https://")) {
+        rest = url.substr(8);
+    } else if (StartsWithIgnoringCase(url, "http://")) {
+        rest = url.substr(7);
+    } else {
+        return false;
+    }
+    return !rest.empty() && rest.front() != '/';
+}
+
+UrlOpenResult UrlOpener::Open(std::string_view url)
+{
+    if (!IsAllowed(url)) {
+        Console::Warning("UrlOpener: refused to open a link that is not http(s)");
+        return UrlOpenResult::Refused;
+    }
+    {
+        OpenerState& state = State();
+        std::lock_guard lock(state.mutex);
+        if (state.headless) {
+            state.recorded.emplace_back(url);
+            return UrlOpenResult::Recorded;
+        }
+    }
+    std::string program = "xdg-open";
+    std::string argument(url);
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t child = 0;
+    const int error = ::posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ);
+    if (error != 0) {
+        Console::Error("UrlOpener: cannot start xdg-open: " + std::error_code(error, std::generic_category()).message());
+        return UrlOpenResult::Failed;
+    }
+    // Reap the launcher so it does not linger as a zombie; it exits once the browser has it.
+    std::thread([child] {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return UrlOpenResult::Opened;
+}
+
+void UrlOpener::SetHeadless(bool headless)
+{
+    OpenerState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.headless = headless;
+}
+
+bool UrlOpener::IsHeadless()
+{
+    OpenerState& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.headless;
+}
+
+std::vector<std::string> UrlOpener::TakeRecorded()
+{
+    OpenerState& state = State();
+    std::lock_guard lock(state.mutex);
+    std::vector<std::string> recorded;
+    recorded.swap(state.recorded);
+    return recorded;
+}
+
+} // namespace Engine

@@ -1,0 +1,35 @@
+#pragma once
+// Opens web links in the user's browser.
+//
+// Only http and https links with a host are opened, and never through a shell: the link is
+// handed to xdg-open as one argument (posix_spawnp). Anything else is refused and logged.
+// Headless runs (tests, offscreen play) record the allowed links instead of opening them.
+// Any thread.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+enum class UrlOpenResult {
+    Opened,
+    // Headless: kept in the record, not opened.
+    Recorded,
+    Refused,
+    // The browser launcher could not be started.
+    Failed,
+};
+
+class UrlOpener {
+public:
+    static bool IsAllowed(std::string_view url);
+    static UrlOpenResult Open(std::string_view url);
+
+    static void SetHeadless(bool headless);
+    static bool IsHeadless();
+    // The links recorded while headless, oldest first; the record is emptied.
+    static std::vector<std::string> TakeRecorded();
+};
+
+} // namespace Engine
