@@ -1,0 +1,158 @@
+#include "engine/assets/Resources.h"
+
+#include "engine/core/Console.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <system_error>
+
+namespace Engine {
+namespace {
+
+std::mutex& RootMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::filesystem::path& RootPath()
+{
+    static std::filesystem::path root;
+    return root;
+}
+
+bool IsInside(const std::filesystem::path& root, const std::filesystem::path& file)
+{
+    auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+    return rootEnd == root.end();
+}
+
+std::optional<std::string> ReadWhole(std::string_view name, const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Console::Warning("Resources: cannot open '" + file.string() + "' for '" + std::string(name) + "'");
+        return std::nullopt;
+    }
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        Console::Warning("Resources: read error in '" + file.string() + "' for '" + std::string(name) + "'");
+        return std::nullopt;
+    }
+    return content;
+}
+
+} // namespace
+
+void Resources::SetRoot(std::filesystem::path root)
+{
+    std::lock_guard lock(RootMutex());
+    RootPath() = std::move(root);
+}
+
+std::filesystem::path Resources::Root()
+{
+    std::lock_guard lock(RootMutex());
+    return RootPath();
+}
+
+bool Resources::IsValidName(std::string_view name)
+{
+    if (name.empty() || name.front() == '/' || name.find("..") != std::string_view::npos) {
+        return false;
+    }
+    for (char c : name) {
+        if (c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            return false;
+        }
+    }
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string_view::npos) {
+            end = name.size();
+        }
+        std::string_view segment = name.substr(start, end - start);
+        if (segment.empty() || segment == ".") {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+std::optional<std::filesystem::path> Resources::Find(std::string_view name)
+{
+    if (!IsValidName(name)) {
+        Console::Warning("Resources: refused resource name '" + std::string(name) + "'");
+        return std::nullopt;
+    }
+    const std::filesystem::path root = Root();
+    if (root.empty()) {
+        Console::Warning("Resources: no resources root is set; cannot load '" + std::string(name) + "'");
+        return std::nullopt;
+    }
+
+    const std::filesystem::path relative(name);
+    const std::filesystem::path folder = root / relative.parent_path();
+    const std::filesystem::path leaf = relative.filename();
+
+    std::vector<std::filesystem::path> matches;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::filesystem::path& candidate = it->path();
+        const bool sameName = candidate.filename() == leaf
+            || (candidate.has_extension() && candidate.stem() == leaf);
+        std::error_code typeError;
+        if (sameName && it->is_regular_file(typeError)) {
+            matches.push_back(candidate);
+        }
+    }
+    if (matches.empty()) {
+        Console::Warning("Resources: no resource named '" + std::string(name) + "' under '" + root.string() + "'");
+        return std::nullopt;
+    }
+    std::sort(matches.begin(), matches.end());
+    if (matches.size() > 1) {
+        Console::Warning("Resources: several files answer '" + std::string(name) + "'; using '"
+            + matches.front().filename().string() + "'");
+    }
+
+    const std::filesystem::path canonicalRoot = std::filesystem::weakly_canonical(root, error);
+    const std::filesystem::path canonicalFile = std::filesystem::weakly_canonical(matches.front(), error);
+    if (error || !IsInside(canonicalRoot, canonicalFile)) {
+        Console::Warning("Resources: '" + std::string(name) + "' resolves outside the resources root; refused");
+        return std::nullopt;
+    }
+    return matches.front();
+}
+
+std::optional<std::string> Resources::LoadText(std::string_view name)
+{
+    std::optional<std::filesystem::path> file = Find(name);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::optional<std::string> text = ReadWhole(name, *file);
+    if (text && text->starts_with("\xEF\xBB\xBF")) {
+        text->erase(0, 3);
+    }
+    return text;
+}
+
+std::optional<std::vector<std::uint8_t>> Resources::LoadBytes(std::string_view name)
+{
+    std::optional<std::filesystem::path> file = Find(name);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::optional<std::string> content = ReadWhole(name, *file);
+    if (!content) {
+        return std::nullopt;
+    }
+    return std::vector<std::uint8_t>(content->begin(), content->end());
+}
+
+} // namespace Engine
