@@ -1,0 +1,51 @@
+#include "engine/platform/NativeBridge.h"
+
+#include "engine/platform/DesktopNativeBridge.h"
+#include "engine/platform/DesktopNetworkStateReceiver.h"
+#include "engine/platform/NativeMessages.h"
+#include "engine/platform/Reachability.h"
+
+#include <mutex>
+
+namespace Engine {
+namespace {
+
+struct BridgeState {
+    std::mutex mutex;
+    std::shared_ptr<INativeBridge> installed;
+};
+
+BridgeState& State()
+{
+    static BridgeState state;
+    return state;
+}
+
+// Every desktop class this build provides, wired to the process-wide services.
+std::shared_ptr<INativeBridge> CreateDesktopBridge()
+{
+    auto bridge = std::make_shared<DesktopNativeBridge>();
+    DesktopNetworkStateReceiver::Register(*bridge, Reachability::Instance(), NativeMessages::Post);
+    return bridge;
+}
+
+} // namespace
+
+std::shared_ptr<INativeBridge> NativeBridge::Current()
+{
+    BridgeState& state = State();
+    std::lock_guard lock(state.mutex);
+    if (!state.installed) {
+        state.installed = CreateDesktopBridge();
+    }
+    return state.installed;
+}
+
+void NativeBridge::Install(std::shared_ptr<INativeBridge> bridge)
+{
+    BridgeState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.installed = std::move(bridge);
+}
+
+} // namespace Engine
