@@ -41,6 +41,9 @@ bool Reachability::Ask() const
 
 bool Reachability::IsConnected()
 {
+    if (m_forcedOffline) {
+        return false;
+    }
     if (!m_connected) {
         m_connected = Ask();
     }

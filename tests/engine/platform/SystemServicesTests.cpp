@@ -41,8 +41,8 @@ TEST(ReachabilityTest, ReportsOnlyChangesAndHonoursForcedOffline)
 
     reachability.SetForcedOffline(true);
     const int before = probes;
-    reachability.Poll();
     EXPECT_FALSE(reachability.IsConnected());
+    reachability.Poll();
     EXPECT_EQ(probes, before);
     reachability.SetForcedOffline(false);
     reachability.Poll();
