@@ -41,6 +41,12 @@ const std::string& AssetFields::Place() const
     return m_source.place;
 }
 
+bool AssetFields::Has(std::string_view field) const
+{
+    simdjson::dom::element value;
+    return m_source.object && !m_source.object->at_key(field).get(value);
+}
+
 void AssetFields::ReadString(std::string_view field, std::string& out)
 {
     std::optional<simdjson::dom::element> value = Find(m_source, field);

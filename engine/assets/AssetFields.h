@@ -28,6 +28,9 @@ public:
     AssetFields(const AssetFields&) = delete;
     AssetFields& operator=(const AssetFields&) = delete;
 
+    // True when the asset authors `field` (with any value).
+    bool Has(std::string_view field) const;
+
     void ReadString(std::string_view field, std::string& out);
     void ReadBool(std::string_view field, bool& out);
     // A whole number in the 32-bit range.
