@@ -1,0 +1,212 @@
+#pragma once
+// Per-type description of components: names, execution order, methods callable by name
+// and authored fields.
+//
+// A component type registers what authored data may call or fill in a static member
+// next to its class:
+//     static void BindMembers(Engine::TypeBinder<MyComponent>& binder)
+//     {
+//         binder.Method("OnClick", &MyComponent::OnClick);      // no argument
+//         binder.Method("SetCount", &MyComponent::SetCount);    // one int/float/bool/string
+//         binder.Field("m_speed", &MyComponent::m_speed);       // bool, int, float, string
+//     }
+// A base that wants its bindings inherited declares BindMembers as a template over the
+// binder's type (template <typename U> static void BindMembers(TypeBinder<U>&)).
+// The description is built once, on first use of ComponentTypeOf<T>() (every
+// AddComponent<T> uses it), and registered under the type's full dotted name for loaders.
+// Lookups of unknown names return nothing, so a loader can refuse a bad binding at load.
+// Descriptions live until the process ends. Main thread only.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+namespace Engine {
+
+class Component;
+class GameObject;
+
+enum class ArgumentKind { None, Int, Float, String, Bool };
+using ArgumentValue = std::variant<std::monostate, int, float, std::string, bool>;
+
+struct MethodBinding {
+    std::string name;
+    ArgumentKind kind = ArgumentKind::None;
+    std::function<void(Component&, const ArgumentValue&)> call;
+};
+
+enum class FieldKind { Bool, Int, Float, String };
+using FieldValue = std::variant<bool, int, float, std::string>;
+
+struct FieldDescriptor {
+    std::string name;
+    FieldKind kind = FieldKind::Int;
+    std::function<FieldValue(const Component&)> get;
+    // Refuses (returns false) a value of another kind.
+    std::function<bool(Component&, const FieldValue&)> set;
+};
+
+// Converts message text to an argument of the given kind: decimal int, decimal float,
+// "true"/"false" in any case, or the text itself. Nothing when the text does not convert.
+std::optional<ArgumentValue> ParseArgument(ArgumentKind kind, std::string_view text);
+
+class ComponentType {
+public:
+    using Factory = Component* (*)(GameObject&);
+
+    ComponentType(std::string_view name, std::string_view fullName, int executionOrder, Factory factory)
+        : m_name(name), m_fullName(fullName), m_executionOrder(executionOrder), m_factory(factory)
+    {
+    }
+    ComponentType(const ComponentType&) = delete;
+    ComponentType& operator=(const ComponentType&) = delete;
+
+    std::string_view Name() const noexcept { return m_name; }
+    std::string_view FullName() const noexcept { return m_fullName; }
+    int ExecutionOrder() const noexcept { return m_executionOrder; }
+
+    const MethodBinding* FindMethod(std::string_view name) const;
+    const std::vector<MethodBinding>& Methods() const noexcept { return m_methods; }
+    const FieldDescriptor* FindField(std::string_view name) const;
+    const std::vector<FieldDescriptor>& Fields() const noexcept { return m_fields; }
+
+    // Adds a default-made component of this type to `object`; null when the type cannot be
+    // made without arguments.
+    Component* AddTo(GameObject& object) const { return m_factory != nullptr ? m_factory(object) : nullptr; }
+
+private:
+    template <typename T>
+    friend class TypeBinder;
+
+    std::string_view m_name;
+    std::string_view m_fullName;
+    int m_executionOrder;
+    Factory m_factory;
+    std::vector<MethodBinding> m_methods;
+    std::vector<FieldDescriptor> m_fields;
+};
+
+namespace detail {
+template <typename A>
+constexpr ArgumentKind ArgumentKindOf()
+{
+    using V = std::remove_cvref_t<A>;
+    if constexpr (std::is_same_v<V, int>)
+        return ArgumentKind::Int;
+    else if constexpr (std::is_same_v<V, float>)
+        return ArgumentKind::Float;
+    else if constexpr (std::is_same_v<V, bool>)
+        return ArgumentKind::Bool;
+    else {
+        static_assert(std::is_same_v<V, std::string> || std::is_same_v<V, std::string_view>,
+                      "methods called by name take no argument or one int, float, bool or string");
+        return ArgumentKind::String;
+    }
+}
+
+template <typename V>
+constexpr FieldKind FieldKindOf()
+{
+    if constexpr (std::is_same_v<V, bool>)
+        return FieldKind::Bool;
+    else if constexpr (std::is_same_v<V, int>)
+        return FieldKind::Int;
+    else if constexpr (std::is_same_v<V, float>)
+        return FieldKind::Float;
+    else {
+        static_assert(std::is_same_v<V, std::string>, "authored fields are bool, int, float or std::string");
+        return FieldKind::String;
+    }
+}
+
+template <typename T, typename G>
+Component* AddDefault(G& object)
+{
+    return &object.template AddComponent<T>();
+}
+} // namespace detail
+
+template <typename T>
+class TypeBinder {
+public:
+    explicit TypeBinder(ComponentType& type) : m_type(type) {}
+
+    template <typename C>
+        requires std::is_base_of_v<C, T>
+    void Method(std::string name, void (C::*method)())
+    {
+        m_type.m_methods.push_back(
+            {std::move(name), ArgumentKind::None,
+             [method](Component& target, const ArgumentValue&) { (static_cast<T&>(target).*method)(); }});
+    }
+
+    template <typename C, typename A>
+        requires std::is_base_of_v<C, T>
+    void Method(std::string name, void (C::*method)(A))
+    {
+        constexpr ArgumentKind kind = detail::ArgumentKindOf<A>();
+        m_type.m_methods.push_back({std::move(name), kind, [method](Component& target, const ArgumentValue& value) {
+                                        T& self = static_cast<T&>(target);
+                                        if constexpr (kind == ArgumentKind::Int)
+                                            (self.*method)(std::get<int>(value));
+                                        else if constexpr (kind == ArgumentKind::Float)
+                                            (self.*method)(std::get<float>(value));
+                                        else if constexpr (kind == ArgumentKind::Bool)
+                                            (self.*method)(std::get<bool>(value));
+                                        else
+                                            (self.*method)(std::get<std::string>(value));
+                                    }});
+    }
+
+    template <typename C, typename V>
+        requires std::is_base_of_v<C, T>
+    void Field(std::string name, V C::*member)
+    {
+        m_type.m_fields.push_back(
+            {std::move(name), detail::FieldKindOf<V>(),
+             [member](const Component& target) -> FieldValue { return static_cast<const T&>(target).*member; },
+             [member](Component& target, const FieldValue& value) {
+                 const V* typed = std::get_if<V>(&value);
+                 if (typed == nullptr)
+                     return false;
+                 static_cast<T&>(target).*member = *typed;
+                 return true;
+             }});
+    }
+
+private:
+    ComponentType& m_type;
+};
+
+class MethodRegistry {
+public:
+    // The description registered under a full dotted type name, or null.
+    static const ComponentType* FindType(std::string_view fullName);
+    // Keeps `type` for the life of the process and returns it; a second type under the same
+    // full name is kept but not findable by name (the first stays).
+    static const ComponentType& Register(std::unique_ptr<ComponentType> type);
+};
+
+template <typename T>
+const ComponentType& ComponentTypeOf()
+{
+    static const ComponentType& s_type = [] () -> const ComponentType& {
+        ComponentType::Factory factory = nullptr;
+        if constexpr (std::is_default_constructible_v<T>)
+            factory = &detail::AddDefault<T, GameObject>;
+        auto type = std::make_unique<ComponentType>(T::c_typeName, T::c_fullTypeName, T::c_executionOrder, factory);
+        if constexpr (requires(TypeBinder<T>& binder) { T::BindMembers(binder); }) {
+            TypeBinder<T> binder(*type);
+            T::BindMembers(binder);
+        }
+        return MethodRegistry::Register(std::move(type));
+    }();
+    return s_type;
+}
+
+} // namespace Engine
