@@ -63,9 +63,6 @@ std::vector<uint8_t> ByteArrayUtils::FastCloneWithResize(std::span<const uint8_t
     if (newSize < 0) {
         throw std::out_of_range("newSize");
     }
-    if (src.data() == nullptr) {
-        return std::vector<uint8_t>(static_cast<size_t>(newSize));
-    }
     if (src.size() < static_cast<size_t>(newSize)) {
         throw std::invalid_argument("length < newSize");
     }
@@ -80,7 +77,7 @@ bool ByteArrayUtils::Equals(std::span<const uint8_t> xs, int32_t xsOffset, int32
 bool ByteArrayUtils::Equals(std::span<const uint8_t> xs, int32_t xsOffset, int32_t xsCount,
     std::span<const uint8_t> ys, int32_t ysOffset, int32_t ysCount)
 {
-    if (xs.data() == nullptr || ys.data() == nullptr || xsCount != ysCount) {
+    if (xsCount != ysCount) {
         return false;
     }
     const auto inside = [](std::span<const uint8_t> bytes, int32_t offset, int32_t count) {

@@ -5,7 +5,8 @@
 // All functions are stateless and may be called from any thread on arrays the caller owns.
 // Arrays never grow past c_maxArrayLength bytes: EnsureCapacity reports that as a failed
 // value (with a console error) instead of growing. A negative size or a clone longer than
-// its source is a programming error and throws.
+// its source is a programming error and throws. Arrays are never absent here: an empty
+// array is just an array of length 0.
 
 #include <cstdint>
 #include <span>
@@ -34,8 +35,8 @@ public:
     // shorter than newSize.
     static std::vector<uint8_t> FastCloneWithResize(std::span<const uint8_t> src, int32_t newSize);
 
-    // Whether xs[xsOffset, xsOffset + xsCount) equals the whole of ys. An absent array (a
-    // span without data) never equals anything; ranges outside an array are unequal.
+    // Whether xs[xsOffset, xsOffset + xsCount) equals the whole of ys. A range that reaches
+    // outside its array is unequal to anything.
     static bool Equals(std::span<const uint8_t> xs, int32_t xsOffset, int32_t xsCount, std::span<const uint8_t> ys);
     // Whether the two ranges hold the same bytes (two empty ranges are equal).
     static bool Equals(std::span<const uint8_t> xs, int32_t xsOffset, int32_t xsCount,

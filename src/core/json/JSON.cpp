@@ -10,17 +10,11 @@ thread_local bool JSON::s_applyFormatting = false;
 
 JSONValue JSON::Deserialise(std::span<const uint8_t> bytes)
 {
-    if (bytes.data() == nullptr) {
-        return JSONValue();
-    }
     return Parser::Parse(bytes);
 }
 
 JSONValue JSON::Deserialise(std::string_view text)
 {
-    if (text.data() == nullptr) {
-        return JSONValue();
-    }
     return Parser::Parse(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 

@@ -31,7 +31,7 @@ public:
     // The deepest nesting of arrays and objects either direction accepts.
     static constexpr int32_t c_maxDepth = 512;
 
-    // Reads one value from UTF-8 JSON bytes and ignores whatever follows it. Absent or
+    // Reads one value from UTF-8 JSON bytes and ignores whatever follows it. Empty or
     // blank input gives null.
     static JSONValue Deserialise(std::span<const uint8_t> bytes);
     static JSONValue Deserialise(std::string_view text);
