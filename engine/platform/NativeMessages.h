@@ -5,7 +5,8 @@
 // Only the platform layer posts here. Delivery finds the first active object of that name
 // and calls the named method on its components; a message to a missing object is dropped,
 // and an exception thrown by the handler is caught and logged. Post may be called from any
-// thread; Deliver runs on the main thread.
+// thread while the runtime lives (with no runtime the message is dropped and logged);
+// Deliver runs on the main thread.
 
 #include "engine/platform/NativeMessage.h"
 

@@ -1,0 +1,29 @@
+#include "engine/platform/DesktopPlatform.h"
+
+#include "engine/platform/NativeBridge.h"
+#include "engine/platform/Reachability.h"
+
+namespace Engine {
+
+DesktopPlatform::DesktopPlatform(Runtime& runtime)
+    : m_runtime(runtime),
+      m_lifecycle(LifecycleTarget{
+          [&runtime](bool paused) { runtime.NotifyPause(paused); },
+          [&runtime](bool hasFocus) { runtime.NotifyFocus(hasFocus); },
+          [&runtime] { runtime.NotifyQuit(); },
+      })
+{
+    // The desktop classes listen to the reachability from the moment the bridge exists.
+    NativeBridge::Current();
+    m_frameStart = m_runtime.AddFrameStartHandler([this] {
+        m_lifecycle.PollQuitRequest();
+        Reachability::Instance().Poll();
+    });
+}
+
+DesktopPlatform::~DesktopPlatform()
+{
+    m_runtime.RemoveFrameStartHandler(m_frameStart);
+}
+
+} // namespace Engine
