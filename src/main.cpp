@@ -1,8 +1,161 @@
-// Zindle's entry point. Boots the engine loop; later subsystems hang off it.
-#include <cstdio>
+// Zindle's entry point: parses the command line, prepares the platform, boots the scene and
+// runs the frame loop until the player quits (window close, Ctrl-C) or --frames is reached.
+// Leaving always goes through the same close sequence (pause, focus lost, quit), because
+// pause is where the game writes its state.
 
-int main()
+#include "engine/core/Console.h"
+#include "engine/core/Random.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/DesktopLifecycle.h"
+#include "engine/platform/DesktopPlatform.h"
+#include "engine/platform/DesktopWindow.h"
+#include "engine/platform/PlatformOptions.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace {
+
+constexpr const char* c_usage =
+    "Usage: zindle [options]\n"
+    "\n"
+    "  --help            show this text and exit\n"
+    "  --headless        run without a window (links are recorded, not opened)\n"
+    "  --frames N        run N frames, then quit as if the window was closed\n"
+    "  --data-dir DIR    keep the save file and preferences in DIR\n"
+    "                    (default: $XDG_DATA_HOME/zindle or ~/.local/share/zindle)\n"
+    "  --offline         behave as if there were no network\n"
+    "  --seed N          seed the game's random generator with N\n";
+
+constexpr double c_framesPerSecond = 60.0;
+
+struct GameOptions {
+    bool help = false;
+    std::optional<long long> frames;
+    std::optional<std::uint32_t> seed;
+    std::string error;
+};
+
+template <typename T>
+bool ParseNumber(std::string_view text, T& value)
 {
-    std::puts("Zindle");
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+// Reads the switches the platform layer left over.
+GameOptions ParseGameOptions(const std::vector<std::string>& arguments)
+{
+    GameOptions options;
+    for (std::size_t i = 0; i < arguments.size() && options.error.empty(); ++i) {
+        std::string_view argument = arguments[i];
+        std::string_view value;
+        bool hasValue = false;
+        if (const std::size_t equals = argument.find('='); equals != std::string_view::npos) {
+            value = argument.substr(equals + 1);
+            argument = argument.substr(0, equals);
+            hasValue = true;
+        }
+        const auto takeValue = [&]() -> bool {
+            if (hasValue) {
+                return true;
+            }
+            if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+                return true;
+            }
+            options.error = std::string(argument) + " needs a value";
+            return false;
+        };
+
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else if (argument == "--frames") {
+            long long frames = 0;
+            if (takeValue() && (!ParseNumber(value, frames) || frames < 0)) {
+                options.error = "--frames needs a whole number of frames, 0 or more";
+            }
+            options.frames = frames;
+        } else if (argument == "--seed") {
+            std::uint32_t seed = 0;
+            if (takeValue() && !ParseNumber(value, seed)) {
+                options.error = "--seed needs a whole number from 0 to 4294967295";
+            }
+            options.seed = seed;
+        } else {
+            options.error = "unknown option " + std::string(arguments[i]);
+        }
+    }
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Engine::PlatformOptions platformOptions = Engine::PlatformOptions::Parse(argc, argv);
+    GameOptions options = ParseGameOptions(platformOptions.remaining);
+    if (options.error.empty() && !platformOptions.errors.empty()) {
+        options.error = platformOptions.errors.front();
+    }
+    if (options.help) {
+        std::fputs(c_usage, stdout);
+        return 0;
+    }
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "zindle: %s\n\n%s", options.error.c_str(), c_usage);
+        return 2;
+    }
+
+    platformOptions.Apply();
+    if (const auto status = Engine::DataFolder::Ensure(); !status) {
+        std::fprintf(stderr, "zindle: cannot use the data folder %s: %s\n",
+                     Engine::DataFolder::Path().c_str(), status.Text().c_str());
+        return 1;
+    }
+    if (options.seed) {
+        Engine::Random::Seed(*options.seed);
+    }
+
+    Engine::Runtime runtime;
+    Engine::DesktopPlatform platform(runtime);
+    Engine::DesktopLifecycle& lifecycle = platform.Lifecycle();
+    Engine::DesktopLifecycle::InstallSignalHandlers();
+
+    Engine::DesktopWindow window(lifecycle);
+    if (!platformOptions.headless) {
+        std::string error;
+        if (!window.Open("Zindle", 540, 960, error)) {
+            Engine::Console::Warning("No window (" + error + "); running headless.");
+        }
+    }
+    runtime.AddFrameStartHandler([&window]() { window.Pump(); });
+    runtime.AddRenderHandler([&window]() { window.Present(); });
+
+    runtime.LoadScene([]() {});
+
+    const auto frameTime = std::chrono::duration<double>(1.0 / c_framesPerSecond);
+    auto nextFrame = std::chrono::steady_clock::now();
+    long long frame = 0;
+    while (!lifecycle.HasQuit()) {
+        if (options.frames && frame >= *options.frames) {
+            lifecycle.OnWindowEvent(Engine::WindowEvent::CloseRequested);
+        }
+        runtime.Step();
+        ++frame;
+        if (!options.frames || !platformOptions.headless) {
+            nextFrame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime);
+            std::this_thread::sleep_until(nextFrame);
+        }
+    }
+    Engine::Console::Info("Zindle: quit after " + std::to_string(frame) + " frames.");
     return 0;
 }
