@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs the real executable headless: help and bad options, a bounded run that leaves a
+# sealed save file behind, and a second run over the same folder that loads it again.
+set -euo pipefail
+zindle=${1:?usage: zindle_cli.sh PATH_TO_ZINDLE}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$zindle" --help | grep -q -- "--frames N"
+
+set +e
+"$zindle" --frames lots >/dev/null 2>"$work/err"; rc=$?
+set -e
+[ "$rc" -eq 2 ] || { echo "bad --frames gave exit $rc"; exit 1; }
+grep -q -- "--frames needs" "$work/err"
+
+set +e
+"$zindle" --no-such-switch >/dev/null 2>&1; rc=$?
+set -e
+[ "$rc" -eq 2 ] || { echo "unknown switch gave exit $rc"; exit 1; }
+
+data="$work/data"
+"$zindle" --headless --offline --frames 30 --data-dir "$data" >"$work/run1.log" 2>&1 || { cat "$work/run1.log"; exit 1; }
+[ -s "$data/Shared.storage" ] || { echo "no save file after the first run"; cat "$work/run1.log"; ls -la "$data"; exit 1; }
+[ "$(stat -c %a "$data")" = 700 ] || { echo "data folder is not private"; exit 1; }
+[ "$(stat -c %a "$data/Shared.storage")" = 600 ] || { echo "save file is not private"; exit 1; }
+
+"$zindle" --headless --offline --frames 5 --data-dir "$data" >"$work/run2.log" 2>&1 || { cat "$work/run2.log"; exit 1; }
+if grep -i -E "damage|failed|error" "$work/run2.log"; then
+  echo "the second run reported a problem with the first run's save file"
+  exit 1
+fi
+echo "zindle_cli: 1 passed, 0 failed"
