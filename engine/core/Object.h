@@ -22,8 +22,10 @@ class Object;
 
 namespace detail {
 struct SceneOps;
+// `target` is cleared when the object is destroyed, `storage` when its memory is freed.
 struct Anchor {
     Object* target = nullptr;
+    Object* storage = nullptr;
 };
 } // namespace detail
 

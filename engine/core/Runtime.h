@@ -26,6 +26,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Event.h"
+#include "engine/core/Time.h"
 
 #include <functional>
 #include <memory>

@@ -9,12 +9,17 @@
 
 namespace Engine {
 
+class Runtime;
+
 class SceneBatch {
 public:
     SceneBatch();
     ~SceneBatch();
     SceneBatch(const SceneBatch&) = delete;
     SceneBatch& operator=(const SceneBatch&) = delete;
+
+private:
+    Runtime& m_runtime;
 };
 
 } // namespace Engine

@@ -2,6 +2,8 @@
 
 #include "engine/platform/DesktopNativeBridge.h"
 #include "engine/platform/DesktopNetworkStateReceiver.h"
+#include "engine/platform/DesktopParametersPlugin.h"
+#include "engine/platform/DesktopUtilitiesPlugin.h"
 #include "engine/platform/NativeMessages.h"
 #include "engine/platform/Reachability.h"
 
@@ -26,6 +28,8 @@ std::shared_ptr<INativeBridge> CreateDesktopBridge()
 {
     auto bridge = std::make_shared<DesktopNativeBridge>();
     DesktopNetworkStateReceiver::Register(*bridge, Reachability::Instance(), NativeMessages::Post);
+    DesktopParametersPlugin::Register(*bridge);
+    DesktopUtilitiesPlugin::Register(*bridge);
     return bridge;
 }
 

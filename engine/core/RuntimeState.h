@@ -1,0 +1,151 @@
+#pragma once
+// The runtime's scene and scheduler state, private to engine/core's own sources.
+//
+// SceneOps holds the operations that span objects, components and the runtime (hook
+// calls with their exception guard, activation, destruction, task resumption); it is the
+// one friend the scene classes share. Main thread only, except the message queue, which
+// is guarded by its mutex.
+
+#include "engine/core/Clock.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Task.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace Engine::detail {
+
+enum class Hook { Awake, OnEnable, Start, Update, FixedUpdate, LateUpdate, OnDisable, OnDestroy, Pause, Focus, Quit };
+
+struct CoroutineEntry {
+    Task root;
+    Handle<Component> owner;
+    const Component* ownerIdentity = nullptr;
+    bool running = false;
+    bool stopRequested = false;
+    bool ended = false;
+};
+
+struct InvokeEntry {
+    Handle<Component> owner;
+    std::string method;
+    double due = 0.0;
+};
+
+struct QueuedMessage {
+    enum class Kind { Post, Pause, Focus, Quit };
+    Kind kind = Kind::Post;
+    std::function<void()> post;
+    bool flag = false;
+};
+
+struct RuntimeState {
+    std::shared_ptr<Clock> clock;
+    double startReal = 0.0;
+    double lastReal = 0.0;
+    float deltaTime = 0.0f;
+    float unscaledDeltaTime = 0.0f;
+    float timeScale = 1.0f;
+    float fixedDeltaTime = 0.02f;
+    double time = 0.0;
+    double unscaledTime = 0.0;
+    double fixedAccumulator = 0.0;
+    int frameCount = 0;
+    bool inFixedStep = false;
+    bool inFrame = false;
+    bool playing = true;
+
+    std::vector<std::unique_ptr<GameObject>> sceneRoots;
+    std::vector<std::unique_ptr<GameObject>> persistentRoots;
+    std::vector<std::unique_ptr<GameObject>> destroyedObjects;
+    std::vector<Handle<GameObject>> objectsWithDestroyedComponents;
+    std::unordered_map<std::string, std::vector<GameObject*>> tags;
+    std::vector<Handle<Component>> pendingStarts;
+    std::vector<Handle<Component>> batchAwakes;
+    int batchDepth = 0;
+    std::uint64_t nextSequence = 0;
+
+    std::vector<std::shared_ptr<CoroutineEntry>> coroutines;
+    std::vector<InvokeEntry> invokes;
+
+    std::mutex queueMutex;
+    std::vector<QueuedMessage> queue;
+
+    Event<> frameStart;
+    Event<> animation;
+    Event<> render;
+    Event<bool> pause;
+    Event<bool> focus;
+    Event<> quit;
+};
+
+struct SceneOps {
+    static RuntimeState& State();
+    static RuntimeState& State(Runtime& runtime) { return *runtime.m_state; }
+
+    // Runs one hook of `component` and logs (never rethrows) what escapes it.
+    static void Call(Component& component, Hook hook, bool flag = false);
+    static void LogException(std::string_view typeName, std::string_view objectName, std::string_view what,
+                             std::string_view detail);
+
+    // Fires OnEnable or OnDisable when the component's effective state changed.
+    static void Refresh(Component& component);
+    static bool ShouldBeEnabled(const Component& component);
+    static void Awaken(std::vector<Component*> components);
+    static void Activate(GameObject& object);
+    static void Deactivate(GameObject& object);
+
+    static void CollectSubtree(GameObject& object, std::vector<GameObject*>& out);
+    static void CollectComponents(bool activeOnly, std::vector<Component*>& out);
+    static std::vector<Handle<Component>> UpdateOrder();
+
+    static std::unique_ptr<GameObject> Detach(GameObject& object);
+    static std::vector<std::unique_ptr<GameObject>>& RootsOf(const GameObject& object);
+    static void SetPersistent(GameObject& object, bool persistent);
+    static void Untag(GameObject& object);
+    static void MarkDestroyed(GameObject& object);
+    static void MarkDestroyed(Component& component);
+    static void RunDestroyHooks(Component& component);
+    static void RunDestroyHooks(GameObject& object);
+    static void FlushDestroyed();
+    static void DestroyEverything(RuntimeState& state);
+
+    static void StopCoroutinesOf(const Component& component);
+    static void StopEntry(const std::shared_ptr<CoroutineEntry>& entry);
+    static void DestroyFrame(CoroutineEntry& entry);
+    static void ResumeEntry(const std::shared_ptr<CoroutineEntry>& entry);
+    static bool IsReady(const Task::promise_type& leaf, bool endOfFrame);
+    static void ResumeTasks(bool endOfFrame);
+    static void RunInvokes();
+    static void CompleteBatch();
+    static void Attach(GameObject& object, std::unique_ptr<Component> component, const ComponentType& type);
+    static void RunStarts();
+    // Runs an update hook on every started, enabled component of an active object.
+    static void RunUpdateHook(Hook hook);
+
+    static std::shared_ptr<Anchor> AnchorOf(const Object& object) { return object.m_anchor; }
+    static void Erase(GameObject& object, const Component& component)
+    {
+        std::erase_if(object.m_components, [&component](const std::unique_ptr<Component>& c) { return c.get() == &component; });
+    }
+    static std::shared_ptr<CoroutineEntry> Entry(const CoroutineHandle& handle) { return handle.m_entry; }
+    static CoroutineHandle MakeHandle(std::shared_ptr<CoroutineEntry> entry)
+    {
+        CoroutineHandle handle;
+        handle.m_entry = std::move(entry);
+        return handle;
+    }
+    static Task::Frame FrameOf(const Task& task) { return task.m_frame; }
+};
+
+} // namespace Engine::detail
