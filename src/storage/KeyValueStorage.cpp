@@ -390,6 +390,14 @@ bool KeyValueStorage::Compact(bool duringInit)
         const std::string info = prefix + " Moving backup failed, potential total profile loss. " + counts +
                                  "Has exception: " + status.Text() + " ";
         DebugJournal::LogJournalSavingCompactingBackupMoveFailure(info, DebugJournal::CurrentStackTrace());
+        // Put the old file back where appending continues it; otherwise appending would start
+        // an empty main file that hides the previous copy from the next start.
+        if (!m_files.Exists(m_journalPath) && m_files.Exists(previousPath)) {
+            const Engine::FileStatus undone = m_files.Move(previousPath, m_journalPath);
+            if (!undone) {
+                JournalLog::Error("The save file cannot be put back after a failed rename: " + undone.Text());
+            }
+        }
         return false;
     }
     synced = m_files.SyncFolder(folder);
@@ -403,6 +411,11 @@ bool KeyValueStorage::Compact(bool duringInit)
 void KeyValueStorage::OpenAppendWriter(std::optional<std::uint64_t> truncateTo)
 {
     if (!m_journal) {
+        return;
+    }
+    if (!m_files.Exists(m_journalPath) && m_files.Exists(SiblingPath(Previous))) {
+        JournalLog::Error("The save file is missing after a failed compaction; changes stay in memory and the next "
+                          "start restores the previous copy");
         return;
     }
     m_journalWriter = m_journal->OpenWrite(false, m_previousCommandNumber, truncateTo);
