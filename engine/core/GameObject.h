@@ -17,6 +17,7 @@
 // method reaches the caller. Needs a live Runtime. Main thread only.
 
 #include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 #include "engine/core/MethodRegistry.h"
 #include "engine/core/Object.h"
 
