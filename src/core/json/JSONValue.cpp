@@ -11,6 +11,10 @@ void JSONObject::Set(std::string key, JSONValue value)
         m_entries[static_cast<size_t>(index)].second = std::move(value);
         return;
     }
+    if (m_entries.empty()) {
+        // Most objects hold a handful of entries; start with room for them.
+        m_entries.reserve(c_initialCapacity);
+    }
     m_entries.emplace_back(std::move(key), std::move(value));
     if (m_entries.size() <= c_linearLookupLimit) {
         return;

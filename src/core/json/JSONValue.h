@@ -66,8 +66,8 @@ public:
 
     JSONObject() = default;
 
-    size_t Count() const { return m_entries.size(); }
-    bool Empty() const { return m_entries.empty(); }
+    size_t Count() const;
+    bool Empty() const;
 
     // Stores value under key: replaces the value of an existing key in place, else appends.
     void Set(std::string key, JSONValue value);
@@ -77,14 +77,15 @@ public:
     JSONValue* Find(std::string_view key);
     bool Contains(std::string_view key) const { return Find(key) != nullptr; }
 
-    const_iterator begin() const { return m_entries.begin(); }
-    const_iterator end() const { return m_entries.end(); }
+    const_iterator begin() const;
+    const_iterator end() const;
 
     // Equal when both hold the same entries in the same order.
     bool operator==(const JSONObject& other) const;
 
 private:
-    static constexpr size_t c_linearLookupLimit = 8;
+    static constexpr size_t c_linearLookupLimit = 16;
+    static constexpr size_t c_initialCapacity = 8;
 
     int64_t IndexOf(std::string_view key) const;
     void Rehash();
@@ -195,5 +196,26 @@ private:
 
     Storage m_storage;
 };
+
+// Defined here, where JSONValue is complete.
+inline size_t JSONObject::Count() const
+{
+    return m_entries.size();
+}
+
+inline bool JSONObject::Empty() const
+{
+    return m_entries.empty();
+}
+
+inline JSONObject::const_iterator JSONObject::begin() const
+{
+    return m_entries.begin();
+}
+
+inline JSONObject::const_iterator JSONObject::end() const
+{
+    return m_entries.end();
+}
 
 } // namespace Quendle::Core
