@@ -1,34 +1,32 @@
 #include "storage/JournalLog.h"
 
-#include "engine/core/Console.h"
+#include "core/logging/ConsoleLog.h"
+#include "core/logging/Log.h"
 
 #include <string>
 
 namespace Quendle::Core::Storage {
-namespace {
 
-std::string Line(std::string_view text)
+int JournalLog::JournalCategory()
 {
-    std::string line = "[Journal] ";
-    line += text;
-    return line;
+    static const int s_category = Logging::ConsoleLog::CreateCategory("Journal");
+    return s_category;
 }
 
-} // namespace
-
+// The text goes in as an argument, so braces in paths or error texts are never read as a format.
 void JournalLog::Info(std::string_view text)
 {
-    Engine::Console::Info(Line(text));
+    Logging::Log::Info(JournalCategory(), "{0}", std::string(text));
 }
 
 void JournalLog::Warning(std::string_view text)
 {
-    Engine::Console::Warning(Line(text));
+    Logging::Log::Warning(JournalCategory(), "{0}", std::string(text));
 }
 
 void JournalLog::Error(std::string_view text)
 {
-    Engine::Console::Error(Line(text));
+    Logging::Log::Error(JournalCategory(), "{0}", std::string(text));
 }
 
 } // namespace Quendle::Core::Storage

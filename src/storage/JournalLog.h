@@ -9,6 +9,8 @@ namespace Quendle::Core::Storage {
 
 class JournalLog {
 public:
+    // The id of the "Journal" log category, registered on first use.
+    static int JournalCategory();
     static void Info(std::string_view text);
     static void Warning(std::string_view text);
     static void Error(std::string_view text);

@@ -192,6 +192,26 @@ TEST_F(KeyValueStore, MainThatLoadsNothingGivesWayToPrevious)
     EXPECT_THAT(Names(MainPath()), ElementsAre("SSET JournalWasCompactedKey", "SSET JournalWasCompactedKey"));
 }
 
+TEST_F(KeyValueStore, DamageIsLoggedByTheInstalledReporter)
+{
+    Session("a", Value(1));
+    Bytes file = Load(MainPath());
+    file[file.size() - 3] ^= 0x10;
+    Save(MainPath(), file);
+    std::filesystem::remove(Sibling("previous"));
+    DebugJournal::SetCustomExceptionLogging(nullptr);
+    m_console->Clear();
+    auto store = StartedStore();
+    EXPECT_TRUE(store->Has("a"));
+    bool logged = false;
+    for (const Engine::ConsoleCapture::Line& line : m_console->Lines()) {
+        logged = logged || (line.severity == Engine::ConsoleSeverity::Error &&
+                            line.text.find("ReadCommandsEndStateFailure: End state journal: FailedInvalidHash") !=
+                                std::string::npos);
+    }
+    EXPECT_TRUE(logged);
+}
+
 TEST_F(KeyValueStore, TypedReadsAndReplacement)
 {
     {
