@@ -13,10 +13,9 @@
 
 namespace Engine {
 
+// T may be incomplete where a handle is declared (a class's static handle to itself).
 template <typename T>
 class Handle {
-    static_assert(std::is_base_of_v<Object, T>, "handles refer to scene objects or components");
-
 public:
     Handle() = default;
     Handle(std::nullptr_t) {}
@@ -31,6 +30,7 @@ public:
 
     T* Get() const noexcept
     {
+        static_assert(std::is_base_of_v<Object, T>, "handles refer to scene objects or components");
         return m_anchor ? static_cast<T*>(m_anchor->target) : nullptr;
     }
     T* operator->() const noexcept { return Get(); }
