@@ -26,7 +26,8 @@ BENCHMARK(BM_SingletonInstanceRegistered);
 void BM_PlainPointerRead(benchmark::State& state)
 {
     Engine::Runtime runtime(std::make_shared<Engine::VirtualClock>());
-    static BenchManager* s_pointer = BenchManager::Instance();
+    static BenchManager* s_pointer = nullptr;
+    s_pointer = BenchManager::Instance();
     for (auto _ : state) {
         benchmark::DoNotOptimize(s_pointer);
         benchmark::ClobberMemory();
