@@ -9,6 +9,7 @@
 
 #include "core/pools/StringUtils.h"
 #include "engine/core/Console.h"
+#include "engine/core/Runtime.h"
 
 namespace Quendle::Core::Logging {
 namespace {
@@ -66,6 +67,7 @@ void ConsoleLogger::Initialize(const ILogConfig& config)
     const std::array<FormatArg, 4> bytes{ColourByte(colour.r), ColourByte(colour.g), ColourByte(colour.b),
                                          ColourByte(colour.a)};
     m_colorString = StringUtils::Format("<color=#{0:X2}{1:X2}{2:X2}{3:X2}>", bytes);
+    m_shouldColourize = Engine::Runtime::IsEditor();
 }
 
 bool ConsoleLogger::IsPlaceHolder() const
@@ -75,6 +77,9 @@ bool ConsoleLogger::IsPlaceHolder() const
 
 void ConsoleLogger::AppendPrefix(std::string& line) const
 {
+    if (m_shouldColourize) {
+        line += m_colorString;
+    }
     const FormatArg name(m_config.CategoryName());
     const std::array<const FormatArg*, 1> nameArg{&name};
     StringUtils::AppendFormat(line, PREFIX_FORMAT, nameArg);
@@ -123,6 +128,9 @@ void ConsoleLogger::Write(LogLevel level, const AppendBody& appendBody) const
     std::string& line = scope.Builder();
     AppendPrefix(line);
     appendBody(line);
+    if (m_shouldColourize) {
+        line += "</color>";
+    }
     Output(level, line);
 }
 

@@ -9,8 +9,8 @@
 // built in a builder borrowed from the shared queue and given back on every path.
 //
 // The local time comes from the system clock unless a test installs its own source.
-// Colour markup is meant for an authoring editor only, which this engine does not have, so
-// lines never carry it; ColorString() keeps the markup opening the configuration implies.
+// Lines carry colour markup ("<color=#RRGGBBAA>" ... "</color>") only when running inside
+// an authoring editor, so on a device or desktop they never do.
 
 #include <functional>
 #include <span>
@@ -61,6 +61,7 @@ private:
     static void Output(LogLevel level, const std::string& line);
 
     std::string m_colorString;
+    bool m_shouldColourize = false;
 };
 
 } // namespace Quendle::Core::Logging
