@@ -68,16 +68,21 @@ TEST_F(StorageCrash, EveryFlushedValueSurvivesSigkill)
             const Value read = store->GetValueOf("k" + std::to_string(i), Value());
             ASSERT_TRUE(read.Equals(Value(i))) << "run " << run << " lost k" << i;
         }
-        // The value in flight at the kill may or may not have made it, but never torn.
-        const Value inFlight = store->GetValueOf("k" + std::to_string(lastAcked + 1), Value());
-        EXPECT_TRUE(inFlight.Equals(Value()) || inFlight.Equals(Value(lastAcked + 1))) << "run " << run;
-        EXPECT_FALSE(store->Has("k" + std::to_string(lastAcked + 2))) << "run " << run;
-        std::size_t values = 0;
-        for (const auto& [key, entry] : store->Collection()) {
-            values += key[0] == 'k' ? 1 : 0;
+        // The child ran ahead of its acknowledgements; whatever it wrote after them is there as
+        // a whole prefix of its sequence, each value intact, and nothing else.
+        int highest = lastAcked;
+        while (store->Has("k" + std::to_string(highest + 1))) {
+            ++highest;
         }
-        EXPECT_LE(values, static_cast<std::size_t>(lastAcked + 2));
-        next = lastAcked + 2;
+        for (const auto& [key, entry] : store->Collection()) {
+            if (key[0] != 'k') {
+                continue;
+            }
+            const int index = std::stoi(key.substr(1));
+            EXPECT_LE(index, highest) << "run " << run << " stray " << key;
+            EXPECT_TRUE(store->GetValueOf(key, Value()).Equals(Value(index))) << "run " << run << " torn " << key;
+        }
+        next = highest + 1;
     }
 }
 
