@@ -19,8 +19,9 @@ struct BridgeState {
 
 BridgeState& State()
 {
-    static BridgeState state;
-    return state;
+    // Never destroyed, so the desktop classes never outlive the services they use at exit.
+    static BridgeState* const s_state = new BridgeState();
+    return *s_state;
 }
 
 // Every desktop class this build provides, wired to the process-wide services.

@@ -10,8 +10,10 @@ Reachability::Reachability(Probe probe) : m_probe(std::move(probe)) {}
 
 Reachability& Reachability::Instance()
 {
-    static Reachability instance;
-    return instance;
+    // Never destroyed: desktop classes held by the process-wide bridge listen to it until
+    // the process ends, whatever order statics are torn down in.
+    static Reachability* const s_instance = new Reachability();
+    return *s_instance;
 }
 
 bool Reachability::ProbeInterfaces()
