@@ -1,6 +1,7 @@
 #include "core/platform/ParametersPlatform_Android.h"
 
-#include "engine/core/Console.h"
+#include "core/logging/Log.h"
+#include "core/platform/Parameters.h"
 #include "engine/platform/NativeClass.h"
 #include "engine/platform/NativeObject.h"
 
@@ -12,11 +13,11 @@ namespace {
 
 void ReportFailure(std::string_view what, const std::optional<Engine::NativeError>& error)
 {
-    std::string line = "Parameters: native query '" + std::string(what) + "' failed";
+    std::string line = "native query '" + std::string(what) + "' failed";
     if (error) {
         line += " (" + error->type + ": " + error->message + ")";
     }
-    Engine::Console::Warning(line);
+    Logging::Log::Warning(Parameters::ParametersCategory(), line);
 }
 
 // The text a call answered; "unknown" when the call failed or answered no text.

@@ -1,12 +1,18 @@
+#include "core/config/ProjectConfig.h"
+#include "core/platform/Parameters.h"
 #include "core/platform/ParametersPlatform_Android.h"
 #include "core/platform/ParametersPlatform_Stub.h"
 #include "engine/core/Console.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/platform/DesktopNativeBridge.h"
 #include "engine/platform/DesktopParametersPlugin.h"
 #include "engine/platform/DesktopUtilitiesPlugin.h"
 #include "engine/platform/NativeClass.h"
 #include "engine/platform/RecordingNativeBridge.h"
 #include "engine/platform/SystemLocale.h"
+#include "storage/KeyValueStorage.h"
+#include "tests/engine/assets/AssetTestFiles.h"
 #include "tests/engine/platform/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -325,6 +331,138 @@ TEST_F(DesktopPluginsTest, MachineWithoutAnswersSaysUnknown)
     }
     Engine::NativeClass utilities(Engine::DesktopUtilitiesPlugin::c_className, bare);
     EXPECT_EQ(utilities.CallStatic("DoesGooglePlayServicesExist").As<bool>(), false);
+}
+
+// A fresh install: an empty data folder, an authored ProjectConfig and a running engine
+// that delivers pause notifications.
+class ParametersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Storage::KeyValueStorage::DisposeInstance();
+        Engine::DataFolder::SetOverride(m_data.Path());
+        ForgetProjectConfig();
+    }
+    void TearDown() override
+    {
+        Storage::KeyValueStorage::DisposeInstance();
+        Engine::DataFolder::SetOverride({});
+        ForgetProjectConfig();
+    }
+
+    static void ForgetProjectConfig()
+    {
+        Engine::ConsoleCapture quiet;
+        Engine::DataAssets::Destroy(ProjectConfig::Instance());
+    }
+
+    static std::int32_t StoredCount()
+    {
+        const Storage::Value stored = Storage::KeyValueStorage::GetValue(Parameters::SessionCountKey, Storage::Value());
+        EXPECT_EQ(stored.GetTypeCode(), Storage::TypeCode::Int32);
+        return stored.ToInt32(nullptr);
+    }
+
+    void Notify(bool paused)
+    {
+        m_runtime.NotifyPause(paused);
+        m_runtime.Step();
+    }
+
+    Engine::Testing::TempFolder m_data;
+    Engine::Testing::ResourceFolder m_resources;
+    Engine::Runtime m_runtime{std::make_shared<Engine::VirtualClock>()};
+};
+
+TEST_F(ParametersTest, SessionsCountFirstUseAndEveryResumeAcrossRuns)
+{
+    Engine::ConsoleCapture quiet;
+    {
+        Phone phone(false);
+        Parameters first(phone.Script());
+        EXPECT_EQ(StoredCount(), 1);
+        Notify(true);
+        EXPECT_EQ(StoredCount(), 1);
+        Notify(false);
+        EXPECT_EQ(StoredCount(), 2);
+        Notify(true);
+        Notify(true);
+        EXPECT_EQ(StoredCount(), 2);
+    }
+    Notify(false);
+    EXPECT_EQ(StoredCount(), 2);
+
+    // The next run opens the save file again.
+    Storage::KeyValueStorage::DisposeInstance();
+    Phone phone(false);
+    Parameters second(phone.Script());
+    EXPECT_EQ(StoredCount(), 3);
+}
+
+TEST_F(ParametersTest, UnreadableStoredCountStartsAgain)
+{
+    Storage::KeyValueStorage::SetValue(Parameters::SessionCountKey, Storage::Value(std::string("many")));
+    Engine::ConsoleCapture capture;
+    Phone phone(false);
+    Parameters parameters(phone.Script());
+    EXPECT_EQ(StoredCount(), 1);
+    bool warned = false;
+    for (const auto& line : capture.Lines()) {
+        warned = warned || (line.severity == Engine::ConsoleSeverity::Warning
+                            && line.text.find("stored session count is unreadable") != std::string::npos);
+    }
+    EXPECT_TRUE(warned);
+}
+
+TEST_F(ParametersTest, DescribesTheIdentityAndTheDevice)
+{
+    m_resources.Write("ProjectConfig.json", R"({"type": "ProjectConfig", "fields": {
+        "m_appName": "Zindle", "m_appShortName": "QV", "m_buildNumber": "5", "m_buildTime": "2024-05-06 07:08",
+        "m_buildVersion": "0.1.0", "m_buildBundleIdentifier": "com.quendle.qv.play"}})");
+    Phone phone(false);
+    phone.Say("IsTablet", false);
+    phone.Say("getDevice", std::string("Pad {0}"));
+    Parameters parameters(phone.Script());
+    EXPECT_EQ(parameters.Project().BuildVersion(), "0.1.0");
+    EXPECT_EQ(parameters.DescribeAll(),
+              "Paramaters: AppName: Zindle, AppShortName: QV, AppVersion: 0.1.0, AppVersionCode: 41, BuildNumber: 5, "
+              "BuildTime: 2024-05-06 07:08, Carrier: Carrier Co, DeviceName: Pad {0}, DeviceShortName: ModelX, "
+              "DeviceType: phone, IsTablet: False, Language: es, Locale: es_ES, OS: android, OsVersion: 33, "
+              "UDID: f00d");
+}
+
+TEST_F(ParametersTest, WithoutAProjectConfigTheIdentityIsEmpty)
+{
+    Engine::ConsoleCapture quiet;
+    Phone phone(false);
+    Parameters parameters(phone.Script());
+    EXPECT_EQ(parameters.Project().AppName(), "");
+    EXPECT_EQ(parameters.Project().BuildVersion(), "");
+    EXPECT_EQ(parameters.DescribeAll().rfind("Paramaters: AppName: , AppShortName: , AppVersion: , AppVersionCode: 41", 0),
+              0u);
+}
+
+TEST_F(ParametersTest, LogAllWritesOneInfoLineInItsCategory)
+{
+    // The process-wide instance outlives this test, so it gets the authored identity.
+    Engine::Resources::SetRoot(ZINDLE_SOURCE_DIR "/assets");
+    Phone phone(false);
+    Engine::NativeBridge::Install(phone.Script());
+    Engine::ConsoleCapture capture;
+    Parameters::LogAll();
+    Engine::NativeBridge::Install(nullptr);
+    const std::string expected = Parameters::Instance().DescribeAll();
+    std::vector<std::string> matching;
+    for (const auto& line : capture.Lines()) {
+        if (line.text.find("Paramaters: ") != std::string::npos) {
+            EXPECT_EQ(line.severity, Engine::ConsoleSeverity::Info);
+            matching.push_back(line.text);
+        }
+    }
+    ASSERT_EQ(matching.size(), 1u);
+    EXPECT_EQ(matching[0].rfind("[Parameters]", 0), 0u) << matching[0];
+    EXPECT_TRUE(matching[0].ends_with(" " + expected)) << matching[0];
+    EXPECT_EQ(Parameters::Locale(), Parameters::Instance().PlatformAnswers().Locale);
 }
 
 } // namespace
