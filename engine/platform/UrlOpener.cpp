@@ -43,6 +43,22 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
     return true;
 }
 
+// `rest` is the link after "http://"; true when its host is this machine.
+bool IsLoopbackHost(std::string_view rest)
+{
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
+        authority = authority.substr(at + 1);
+    }
+    std::string_view host = authority;
+    if (!host.empty() && host.front() == '[') {
+        host = host.substr(0, host.find(']') + 1);
+        return host == "[::1]";
+    }
+    host = host.substr(0, host.find(':'));
+    return (host.size() == 9 && StartsWithIgnoringCase(host, "localhost")) || host.starts_with("127.");
+}
+
 } // namespace
 
 bool UrlOpener::IsAllowed(std::string_view url)
@@ -58,14 +74,20 @@ bool UrlOpener::IsAllowed(std::string_view url)
         }
     }
     std::string_view rest;
+    bool plainHttp = false;
     if (StartsWithIgnoringCase(url, "https://")) {
         rest = url.substr(8);
     } else if (StartsWithIgnoringCase(url, "http://")) {
         rest = url.substr(7);
+        plainHttp = true;
     } else {
         return false;
     }
-    return !rest.empty() && rest.front() != '/';
+    if (rest.empty() || rest.front() == '/') {
+        return false;
+    }
+    // Unencrypted links are only for a server on this machine (local test servers).
+    return !plainHttp || IsLoopbackHost(rest);
 }
 
 UrlOpenResult UrlOpener::Open(std::string_view url)

@@ -65,8 +65,13 @@ TEST(UrlOpenerTest, HeadlessRecordsOnlyWebLinks)
         UrlOpenResult expected;
     } cases[] = {
         {"https://example.com/terms?a=1", UrlOpenResult::Recorded},
-        {"HTTP://example.com", UrlOpenResult::Recorded},
+        {"HTTP://localhost", UrlOpenResult::Recorded},
         {"http://localhost:8080/x", UrlOpenResult::Recorded},
+        {"http://127.0.0.1/x", UrlOpenResult::Recorded},
+        {"http://[::1]:80/", UrlOpenResult::Recorded},
+        {"http://example.com/", UrlOpenResult::Refused},
+        {"http://localhost.example.com/", UrlOpenResult::Refused},
+        {"http://localhost@example.com/", UrlOpenResult::Refused},
         {"file:///etc/passwd", UrlOpenResult::Refused},
         {"javascript:alert(1)", UrlOpenResult::Refused},
         {"mailto:someone@example.com", UrlOpenResult::Refused},
@@ -82,9 +87,10 @@ TEST(UrlOpenerTest, HeadlessRecordsOnlyWebLinks)
     }
     EXPECT_EQ(UrlOpener::Open(std::string("https://example.com/") + std::string(9000, 'a')), UrlOpenResult::Refused);
     EXPECT_THAT(UrlOpener::TakeRecorded(),
-                ElementsAre("https://example.com/terms?a=1", "HTTP://example.com", "http://localhost:8080/x"));
+                ElementsAre("https://example.com/terms?a=1", "HTTP://localhost", "http://localhost:8080/x",
+                            "http://127.0.0.1/x", "http://[::1]:80/"));
     EXPECT_TRUE(UrlOpener::TakeRecorded().empty());
-    EXPECT_EQ(console.Lines().size(), 10u);
+    EXPECT_EQ(console.Lines().size(), 13u);
     UrlOpener::SetHeadless(false);
 }
 
