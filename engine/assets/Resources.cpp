@@ -25,8 +25,7 @@ std::filesystem::path& RootPath()
 
 bool IsInside(const std::filesystem::path& root, const std::filesystem::path& file)
 {
-    auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
-    return rootEnd == root.end();
+    return std::mismatch(root.begin(), root.end(), file.begin(), file.end()).first == root.end();
 }
 
 std::optional<std::string> ReadWhole(std::string_view name, const std::filesystem::path& file)

@@ -2,6 +2,7 @@
 
 #include "core/config/ConfigManager.h"
 #include "engine/assets/AssetFields.h"
+#include "storage/JournalSettings.h"
 
 #include <charconv>
 #include <string>
@@ -20,6 +21,12 @@ StorageConfig::Key StorageConfig::ConfiguredSealKey()
 {
     std::shared_ptr<StorageConfig> config = ConfigManager::Instance()->GetConfig<StorageConfig>();
     return config ? config->SealKey() : c_defaultSealKey;
+}
+
+void StorageConfig::ApplyToStore()
+{
+    const Key key = ConfiguredSealKey();
+    JournalSettings::SetSealKey(key);
 }
 
 void StorageConfig::ReadFields(Engine::AssetFields& fields)

@@ -29,6 +29,9 @@ public:
     // The key of the StorageConfig in ConfigManager::Instance(), or the default when it
     // lists none.
     static Key ConfiguredSealKey();
+    // Hands ConfiguredSealKey() to the save store. Call once at start-up, before the store
+    // is first used.
+    static void ApplyToStore();
 
 protected:
     void ReadFields(Engine::AssetFields& fields) override;

@@ -5,6 +5,7 @@
 #include "engine/assets/AssetFields.h"
 #include "engine/assets/DataAssetRegistry.h"
 #include "engine/core/Console.h"
+#include "storage/JournalSettings.h"
 #include "tests/engine/assets/AssetTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +208,16 @@ TEST_F(ConfigAssetsTest, SealKeyIsTwentyTwoHexDigitsAndNeverLogged)
         }
         ForgetHeld();
     }
+}
+
+TEST_F(ConfigAssetsTest, ConfiguredSealKeyReachesTheSaveStore)
+{
+    m_folder.Write("ConfigManagerData.json", R"({"type": "ConfigManager", "fields": {"AllConfigs": [
+        {"type": "StorageConfig", "fields": {"m_sealKey": "000102030405060708090a"}}]}})");
+    Storage::StorageConfig::ApplyToStore();
+    const Storage::JournalSettings::SealKeyBytes expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    EXPECT_EQ(Storage::JournalSettings::SealKey(), expected);
+    Storage::JournalSettings::ResetSealKey();
 }
 
 TEST(AuthoredConfigTest, ProjectAssetsLoadCleanAndMatchTheBuild)
