@@ -130,7 +130,8 @@ public:
     JSONValue(double value) : m_storage(std::in_place_index<JSONKindIndex(JSONKind::Double)>, value) { }
     JSONValue(std::string value) : m_storage(std::in_place_index<JSONKindIndex(JSONKind::String)>, std::move(value)) { }
     JSONValue(std::string_view value) : JSONValue(std::string(value)) { }
-    JSONValue(const char* value) : JSONValue(std::string(value)) { }
+    // A null pointer is an absent text, which is the null value.
+    JSONValue(const char* value) : JSONValue(value == nullptr ? JSONValue() : JSONValue(std::string(value))) { }
     JSONValue(JSONArray value) : m_storage(std::in_place_index<JSONKindIndex(JSONKind::Array)>, std::move(value)) { }
     JSONValue(JSONObject value) : m_storage(std::in_place_index<JSONKindIndex(JSONKind::Object)>, std::move(value)) { }
 

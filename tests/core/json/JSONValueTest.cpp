@@ -67,6 +67,7 @@ TEST(JSONValue, KindsFollowTheConstructedType)
     EXPECT_EQ(JSONValue(1.0f).Kind(), JSONKind::Float);
     EXPECT_EQ(JSONValue::Decimal(1.0).Kind(), JSONKind::Decimal);
     EXPECT_EQ(JSONValue("text").Kind(), JSONKind::String);
+    EXPECT_EQ(JSONValue(static_cast<const char*>(nullptr)).Kind(), JSONKind::Null);
     EXPECT_EQ(JSONValue::TextForm("text").Kind(), JSONKind::TextForm);
     EXPECT_NE(JSONValue(int64_t { 1 }), JSONValue(1.0));
     EXPECT_NE(JSONValue("a"), JSONValue::TextForm("a"));
