@@ -3,6 +3,11 @@ add_library(zindle_warnings INTERFACE)
 target_compile_options(zindle_warnings INTERFACE -Wall -Wextra -Wpedantic)
 if(ZINDLE_WERROR AND NOT ZINDLE_FUZZ)
   target_compile_options(zindle_warnings INTERFACE -Werror)
+  # GCC 12 reports false -Wrestrict overlaps inside std::string at -O2 and above
+  # (GCC bug 105329); keep them visible as warnings without failing optimised builds.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(zindle_warnings INTERFACE -Wno-error=restrict)
+  endif()
 endif()
 
 # One static library per top-level source folder; every .cpp below it belongs to it.
