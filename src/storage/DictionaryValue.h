@@ -9,7 +9,6 @@
 #include "storage/KeyValue.h"
 
 #include <optional>
-#include <ranges>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -83,8 +82,6 @@ public:
     void Clear();
 
     std::int32_t Count() const { return static_cast<std::int32_t>(m_collection.size()); }
-    auto Keys() const { return std::views::keys(m_collection); }
-    auto Values() const { return std::views::values(m_collection); }
     const Map& Items() const { return m_collection; }
     auto begin() const { return m_collection.begin(); }
     auto end() const { return m_collection.end(); }

@@ -4,6 +4,9 @@
 #include "storage/JournalLog.h"
 #include "storage/LoggingCustomExceptionLogging.h"
 
+#include "core/platform/Application.h"
+
+#include "engine/core/Runtime.h"
 #include "engine/platform/DataFolder.h"
 
 #include <mutex>
@@ -172,6 +175,9 @@ KeyValueStorage::KeyValueStorage(std::filesystem::path journalPath, Engine::File
     : m_journalPath(std::move(journalPath)), m_files(std::move(files)), m_key(JournalSettings::SealKey()),
       m_journal(std::make_shared<Journal>(m_journalPath, m_key, m_files))
 {
+    if (Engine::Runtime::IsPlaying()) {
+        m_pauseSubscription = Application::AddApplicationPaused([this](bool paused) { OnApplicationPaused(paused); });
+    }
 }
 
 KeyValueStorage::~KeyValueStorage()
@@ -451,6 +457,11 @@ void KeyValueStorage::OnApplicationPaused(bool paused)
 
 void KeyValueStorage::Dispose()
 {
+    // Asking for the events service when it is gone would create it again.
+    if (m_pauseSubscription && Application::Exists()) {
+        Application::RemoveApplicationPaused(m_pauseSubscription);
+    }
+    m_pauseSubscription = {};
     m_journalWriter.reset();
 }
 

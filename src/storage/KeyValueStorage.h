@@ -22,6 +22,7 @@
 #include "storage/SingleValue.h"
 #include "storage/Value.h"
 
+#include "engine/core/Event.h"
 #include "engine/platform/FileSystem.h"
 
 #include <cstdint>
@@ -116,7 +117,7 @@ public:
     // ---- An instance ----
 
     // A store whose save file is `journalPath` (inside `files`' folder). Nothing is read until
-    // Start.
+    // Start. While the game runs, it follows the application's pause event.
     KeyValueStorage(std::filesystem::path journalPath, Engine::FileSystem files);
     ~KeyValueStorage();
     KeyValueStorage(const KeyValueStorage&) = delete;
@@ -191,6 +192,7 @@ private:
     std::unique_ptr<Journal::Writer> m_journalWriter;
     KeyValueStorageCollection m_collection;
     std::int32_t m_previousCommandNumber = -1;
+    Engine::EventToken m_pauseSubscription;
 };
 
 } // namespace Quendle::Core::Storage

@@ -1,5 +1,6 @@
 #include "StorageTestSupport.h"
 
+#include "engine/core/Runtime.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/FileFaults.h"
 
@@ -64,6 +65,22 @@ TEST_F(KeyValueStore, FlushedChangesContinueTheNumbering)
     const Replayed replayed = Replay(MainPath());
     EXPECT_EQ(replayed.journal->LastReadEndState(), Journal::JournalReadEndState::Success);
     EXPECT_TRUE(replayed.store->Has("b"));
+}
+
+TEST_F(KeyValueStore, ApplicationPauseCompactsWhileTheGameRuns)
+{
+    Engine::Runtime runtime;
+    auto store = StartedStore();
+    store->PutValue("a", Value(1));
+    runtime.NotifyPause(true);
+    runtime.Step();
+    EXPECT_TRUE(std::filesystem::exists(Sibling("previous")));
+    EXPECT_THAT(Names(MainPath()), ElementsAre("SSET JournalWasCompactedKey", "SSET a", "SSET JournalWasCompactedKey"));
+    store.reset();
+    std::filesystem::remove(Sibling("previous"));
+    runtime.NotifyPause(true);
+    runtime.Step();
+    EXPECT_FALSE(std::filesystem::exists(Sibling("previous")));
 }
 
 TEST_F(KeyValueStore, ResumeDoesNothing)
