@@ -24,12 +24,17 @@ std::map<std::string, Entry, std::less<>>& Entries()
     return entries;
 }
 
+std::type_index ExactType(const DataAsset& asset)
+{
+    return typeid(asset);
+}
+
 } // namespace
 
 void DataAssetRegistry::Register(std::string typeName, std::type_index type, Factory factory)
 {
     std::shared_ptr<DataAsset> probe = factory ? factory() : nullptr;
-    if (!probe || probe->TypeName() != typeName || std::type_index(typeid(*probe)) != type) {
+    if (!probe || probe->TypeName() != typeName || ExactType(*probe) != type) {
         throw std::logic_error("data asset type '" + typeName + "' has a factory that does not make it");
     }
     std::lock_guard lock(RegistryMutex());

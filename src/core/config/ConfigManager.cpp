@@ -29,9 +29,14 @@ void ConfigManager::SetConfig(std::shared_ptr<Engine::DataAsset> newConfig)
         Engine::Console::Warning("ConfigManager: SetConfig was given no settings asset; nothing changed");
         return;
     }
-    const std::type_index type(typeid(*newConfig));
+    const Engine::DataAsset& added = *newConfig;
+    const std::type_index type(typeid(added));
     std::erase_if(AllConfigs, [&](const std::shared_ptr<Engine::DataAsset>& config) {
-        return !Engine::DataAsset::IsAlive(config.get()) || std::type_index(typeid(*config)) == type;
+        if (!Engine::DataAsset::IsAlive(config.get())) {
+            return true;
+        }
+        const Engine::DataAsset& entry = *config;
+        return std::type_index(typeid(entry)) == type;
     });
     AllConfigs.push_back(std::move(newConfig));
 }

@@ -24,7 +24,11 @@ std::shared_ptr<ProjectConfig> ProjectConfig::Instance()
 std::shared_ptr<Engine::DataAsset> ProjectConfig::GetConfig(std::type_index type) const
 {
     for (const auto& config : Configs) {
-        if (Engine::DataAsset::IsAlive(config.get()) && std::type_index(typeid(*config)) == type) {
+        if (!Engine::DataAsset::IsAlive(config.get())) {
+            continue;
+        }
+        const Engine::DataAsset& entry = *config;
+        if (std::type_index(typeid(entry)) == type) {
             return config;
         }
     }

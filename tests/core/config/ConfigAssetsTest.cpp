@@ -89,7 +89,8 @@ TEST_F(ConfigAssetsTest, MissingOrMistypedResourceGivesEmptyInstances)
     m_folder.Write("ProjectConfig.json", R"({"type": "ConfigManager", "fields": {}})");
     m_folder.Write("ConfigManagerData.json", R"({"type": "ConfigManager", "fields": {"AllConfigs": 3}})");
     EXPECT_EQ(ProjectConfig::Instance()->AppName(), "");
-    EXPECT_EQ(typeid(*ProjectConfig::Instance()), typeid(ProjectConfig));
+    const Engine::DataAsset& fallback = *ProjectConfig::Instance();
+    EXPECT_EQ(typeid(fallback), typeid(ProjectConfig));
     EXPECT_TRUE(ConfigManager::Instance()->AllConfigs.empty());
 }
 

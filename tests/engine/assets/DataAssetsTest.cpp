@@ -128,7 +128,8 @@ TEST_F(DataAssetsTest, FillsFieldsAndAPolymorphicListWithEmptySlots)
 
     EXPECT_EQ(tree->children[1], nullptr);
     ASSERT_TRUE(tree->children[2]);
-    EXPECT_EQ(typeid(*tree->children[2]), typeid(Node));
+    const DataAsset& plain = *tree->children[2];
+    EXPECT_EQ(typeid(plain), typeid(Node));
     EXPECT_EQ(tree->children[3], nullptr);
     EXPECT_EQ(tree->children[4], nullptr);
     EXPECT_TRUE(Warned(capture, "Tree.children[3]"));
@@ -192,8 +193,9 @@ TEST_F(DataAssetsTest, MissingOrOtherTypedAssetIsNone)
 
     auto asNode = LoadDataAsset<Node>("Special");
     ASSERT_TRUE(asNode);
-    EXPECT_NE(typeid(*asNode), typeid(Node));
-    EXPECT_EQ(typeid(*asNode), typeid(SpecialNode));
+    const DataAsset& loaded = *asNode;
+    EXPECT_NE(typeid(loaded), typeid(Node));
+    EXPECT_EQ(typeid(loaded), typeid(SpecialNode));
 }
 
 TEST_F(DataAssetsTest, CacheSharesUntilUnloadedOrDestroyed)
