@@ -97,10 +97,11 @@ void DictionaryAdd(KeyValueStorage& storage, const Command& command)
 void DictionaryBulkSet(KeyValueStorage& storage, const Command& command)
 {
     std::vector<DictionaryValue::Pair> pairs;
+    pairs.reserve(command.Arguments.size() / 2);
     for (std::size_t i = 0; i + 1 < command.Arguments.size(); i += 2) {
         pairs.emplace_back(static_cast<std::string>(command.Arguments[i]), command.Arguments[i + 1]);
     }
-    storage.PutDictionary(command.Key, std::span<const DictionaryValue::Pair>(pairs));
+    storage.PutDictionary(command.Key, std::move(pairs));
 }
 
 void DictionaryClear(KeyValueStorage& storage, const Command& command)

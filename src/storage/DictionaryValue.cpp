@@ -2,31 +2,18 @@
 
 #include "storage/Command.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace Quendle::Core::Storage {
 
-void DictionaryValue::CheckUnique(std::span<const std::string_view> keys)
+void DictionaryValue::Duplicate()
 {
-    std::vector<std::string_view> sorted(keys.begin(), keys.end());
-    std::sort(sorted.begin(), sorted.end());
-    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
-        throw std::invalid_argument("a key appears twice in the dictionary");
-    }
+    throw std::invalid_argument("a key appears twice in the dictionary");
 }
 
-DictionaryValue::DictionaryValue(std::string key, KeyValueStorage* storage, std::shared_ptr<Journal> journal,
-                                 std::span<const Pair> pairs)
-    : KeyValue(std::move(key), storage, std::move(journal))
+void DictionaryValue::Adopt(std::span<const Pair> pairs, Map&& built)
 {
-    std::vector<std::string_view> keys;
-    keys.reserve(pairs.size());
-    for (const Pair& pair : pairs) {
-        keys.push_back(pair.first);
-    }
-    CheckUnique(keys);
-    if (IsAttached()) {
+    if (IsRecording()) {
         std::vector<Value> items;
         items.reserve(pairs.size() * 2);
         for (const Pair& pair : pairs) {
@@ -35,27 +22,59 @@ DictionaryValue::DictionaryValue(std::string key, KeyValueStorage* storage, std:
         }
         Record(Command::Dictionary::BulkSet, items);
     }
-    m_collection.reserve(pairs.size());
+    m_collection = std::move(built);
+}
+
+DictionaryValue::DictionaryValue(std::string key, KeyValueStorage* storage, std::shared_ptr<Journal> journal,
+                                 std::span<const Pair> pairs)
+    : KeyValue(std::move(key), storage, std::move(journal))
+{
+    // The map is built aside first, so that a repeated key fails before anything is recorded.
+    Map built;
+    built.reserve(pairs.size());
     for (const Pair& pair : pairs) {
-        m_collection.emplace(pair.first, pair.second);
+        if (!built.emplace(pair.first, pair.second).second) {
+            Duplicate();
+        }
     }
+    Adopt(pairs, std::move(built));
+}
+
+DictionaryValue::DictionaryValue(std::string key, KeyValueStorage* storage, std::shared_ptr<Journal> journal,
+                                 std::vector<Pair>&& pairs)
+    : KeyValue(std::move(key), storage, std::move(journal))
+{
+    Map built;
+    built.reserve(pairs.size());
+    if (IsRecording()) {
+        for (const Pair& pair : pairs) {
+            if (!built.emplace(pair.first, pair.second).second) {
+                Duplicate();
+            }
+        }
+    } else {
+        for (Pair& pair : pairs) {
+            if (!built.emplace(std::move(pair.first), std::move(pair.second)).second) {
+                Duplicate();
+            }
+        }
+    }
+    Adopt(pairs, std::move(built));
 }
 
 DictionaryValue::DictionaryValue(std::string key, KeyValueStorage* storage, std::shared_ptr<Journal> journal,
                                  std::span<const Value> items)
     : KeyValue(std::move(key), storage, std::move(journal))
 {
-    std::vector<std::string> texts;
-    texts.reserve(items.size() / 2);
+    Map built;
+    built.reserve(items.size() / 2);
     for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
-        texts.push_back(static_cast<std::string>(items[i]));
+        if (!built.emplace(static_cast<std::string>(items[i]), items[i + 1]).second) {
+            Duplicate();
+        }
     }
-    CheckUnique(std::vector<std::string_view>(texts.begin(), texts.end()));
     Record(Command::Dictionary::BulkSet, items);
-    m_collection.reserve(texts.size());
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        m_collection.emplace(std::move(texts[i]), items[i * 2 + 1]);
-    }
+    m_collection = std::move(built);
 }
 
 const Value* DictionaryValue::Get(std::string_view key) const

@@ -35,6 +35,8 @@ public:
     // raises std::invalid_argument before anything is recorded.
     DictionaryValue(std::string key, KeyValueStorage* storage, std::shared_ptr<Journal> journal,
                     std::span<const Pair> pairs);
+    DictionaryValue(std::string key, KeyValueStorage* storage, std::shared_ptr<Journal> journal,
+                    std::vector<Pair>&& pairs);
     // `items` alternate key, value; records "DBLK" with them exactly as given, then adds the
     // pairs (keys read as text); a trailing unpaired item is ignored.
     DictionaryValue(std::string key, KeyValueStorage* storage, std::shared_ptr<Journal> journal,
@@ -87,7 +89,9 @@ public:
     auto end() const { return m_collection.end(); }
 
 private:
-    static void CheckUnique(std::span<const std::string_view> keys);
+    // Records the pairs as "DBLK" when that writes anything, then holds `built`.
+    void Adopt(std::span<const Pair> pairs, Map&& built);
+    [[noreturn]] static void Duplicate();
 
     Map m_collection;
 };

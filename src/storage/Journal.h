@@ -187,6 +187,8 @@ public:
     Command::Handler FindHandler(std::string_view name) const;
 
     const std::filesystem::path& FilePath() const { return m_filePath; }
+    // Whether AddCommand writes anything now (a writer is the open mode).
+    bool IsRecording() const { return m_mode != nullptr && m_file != nullptr; }
     // The next record's sequence number; after a reading, the number of records it accepted.
     std::int32_t CommandNumber() const { return m_commandNumber; }
     JournalReadEndState LastReadEndState() const { return m_lastReadEndState; }

@@ -15,6 +15,11 @@ void KeyValue::Remove()
     m_storage->Remove(*this);
 }
 
+bool KeyValue::IsRecording() const
+{
+    return IsAttached() && m_journal->IsRecording();
+}
+
 void KeyValue::Record(std::string_view command, std::span<const Value> arguments) const
 {
     if (IsAttached()) {

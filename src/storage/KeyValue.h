@@ -38,6 +38,8 @@ public:
     void Remove();
 
 protected:
+    // Whether a change made now would be written (attached, and its journal has a writer open).
+    bool IsRecording() const;
     // Records one command under this entry's key when attached.
     void Record(std::string_view command, std::span<const Value> arguments) const;
 

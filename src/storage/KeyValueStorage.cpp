@@ -511,6 +511,14 @@ std::shared_ptr<DictionaryValue> KeyValueStorage::PutDictionary(std::string_view
     return entry;
 }
 
+std::shared_ptr<DictionaryValue> KeyValueStorage::PutDictionary(std::string_view key,
+                                                                std::vector<DictionaryValue::Pair>&& pairs)
+{
+    auto entry = std::make_shared<DictionaryValue>(std::string(key), this, m_journal, std::move(pairs));
+    Replace(key, entry);
+    return entry;
+}
+
 void KeyValueStorage::Remove(KeyValue& entry)
 {
     RemoveKey(entry.Key());

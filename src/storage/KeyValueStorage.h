@@ -135,6 +135,7 @@ public:
     std::shared_ptr<ListValue> PutList(std::string_view key, std::span<const Value> values);
     std::shared_ptr<DictionaryValue> PutDictionary(std::string_view key, std::span<const Value> items);
     std::shared_ptr<DictionaryValue> PutDictionary(std::string_view key, std::span<const DictionaryValue::Pair> pairs);
+    std::shared_ptr<DictionaryValue> PutDictionary(std::string_view key, std::vector<DictionaryValue::Pair>&& pairs);
     bool Has(std::string_view key) const { return m_collection.ContainsKey(key); }
     // Removes `entry`'s key, as the static Remove.
     void Remove(KeyValue& entry);
