@@ -3,7 +3,16 @@
 // Leaving always goes through the same close sequence (pause, focus lost, quit), because
 // pause is where the game writes its state.
 
+#include "core/config/StorageConfig.h"
+#include "core/logging/AutoConsoleLogInitializer.h"
+#include "core/logging/ConsoleLog.h"
+#include "core/logging/Log.h"
+#include "core/platform/Application.h"
+#include "core/platform/NetworkState.h"
+#include "core/platform/Parameters.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/Console.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/DataFolder.h"
@@ -97,6 +106,24 @@ GameOptions ParseGameOptions(const std::vector<std::string>& arguments)
     return options;
 }
 
+// The first scene: the console-log initialiser, then the long-lived services in the order
+// the game brings them up. The first use of the device parameters counts this session in
+// the save store, which opens, replays and compacts the save file.
+void BuildBootScene()
+{
+    Engine::GameObject& logging = Engine::GameObject::Create("ConsoleLog");
+    logging.AddComponent<Quendle::Core::Logging::AutoConsoleLogInitializer>();
+
+    Quendle::Core::Application::Instance();
+    Quendle::Core::NetworkState::CurrentState();
+    const std::int32_t session = Quendle::Core::Parameters::SessionCount();
+
+    const int category = Quendle::Core::Logging::ConsoleLog::CreateCategory("Zindle");
+    Quendle::Core::Logging::Log::Info(category, "Zindle {0} started, session {1}, data in {2}",
+                                      Quendle::Core::Parameters::AppVersion(), session,
+                                      Engine::DataFolder::Path().string());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -124,6 +151,8 @@ int main(int argc, char** argv)
     if (options.seed) {
         Engine::Random::Seed(*options.seed);
     }
+    Engine::Resources::SetRoot(ZINDLE_ASSETS_DIR);
+    Quendle::Core::Storage::StorageConfig::ApplyToStore();
 
     Engine::Runtime runtime;
     Engine::DesktopPlatform platform(runtime);
@@ -140,7 +169,7 @@ int main(int argc, char** argv)
     runtime.AddFrameStartHandler([&window]() { window.Pump(); });
     runtime.AddRenderHandler([&window]() { window.Present(); });
 
-    runtime.LoadScene([]() {});
+    runtime.LoadScene(BuildBootScene);
 
     const auto frameTime = std::chrono::duration<double>(1.0 / c_framesPerSecond);
     auto nextFrame = std::chrono::steady_clock::now();
