@@ -1,7 +1,6 @@
 #include "core/pools/StringUtils.h"
 
 #include <array>
-#include <deque>
 #include <mutex>
 #include <stdexcept>
 
@@ -11,11 +10,40 @@
 namespace Quendle::Core {
 namespace {
 
+// A first-in first-out ring of idle builders. A ring rather than a deque: a deque frees
+// and allocates a node every few dozen cycles even when only one builder circulates.
 struct BuilderQueue {
     std::mutex mutex;
-    std::deque<std::unique_ptr<std::string>> builders;
+    std::vector<std::unique_ptr<std::string>> slots;
+    std::size_t head = 0;
+    std::size_t count = 0;
 
-    BuilderQueue() { builders.push_back(std::make_unique<std::string>()); }
+    BuilderQueue() : slots(4) { Enqueue(std::make_unique<std::string>()); }
+
+    void Enqueue(std::unique_ptr<std::string> builder)
+    {
+        if (count == slots.size()) {
+            std::vector<std::unique_ptr<std::string>> grown(slots.size() * 2);
+            for (std::size_t i = 0; i < count; ++i) {
+                grown[i] = std::move(slots[(head + i) % slots.size()]);
+            }
+            slots = std::move(grown);
+            head = 0;
+        }
+        slots[(head + count) % slots.size()] = std::move(builder);
+        ++count;
+    }
+
+    std::unique_ptr<std::string> Dequeue()
+    {
+        if (count == 0) {
+            return nullptr;
+        }
+        std::unique_ptr<std::string> builder = std::move(slots[head]);
+        head = (head + 1) % slots.size();
+        --count;
+        return builder;
+    }
 };
 
 BuilderQueue& SharedStringBuilders()
@@ -71,8 +99,11 @@ void AppendComposite(std::string& out, std::string_view format, std::size_t argC
     std::size_t i = 0;
     const std::size_t n = format.size();
     while (i < n) {
-        const std::size_t brace = format.find_first_of("{}", i);
-        if (brace == std::string_view::npos) {
+        std::size_t brace = i;
+        while (brace < n && format[brace] != '{' && format[brace] != '}') {
+            ++brace;
+        }
+        if (brace == n) {
             out.append(format.substr(i));
             return;
         }
@@ -111,8 +142,11 @@ void AppendComposite(std::string& out, std::string_view format, std::size_t argC
         std::string_view spec;
         if (i < n && format[i] == ':') {
             const std::size_t specStart = i + 1;
-            const std::size_t end = format.find_first_of("{}", specStart);
-            if (end == std::string_view::npos || format[end] == '{') {
+            std::size_t end = specStart;
+            while (end < n && format[end] != '{' && format[end] != '}') {
+                ++end;
+            }
+            if (end == n || format[end] == '{') {
                 throw FormatError("Input string was not in a correct format: unterminated format item");
             }
             spec = format.substr(specStart, end - specStart);
@@ -161,15 +195,12 @@ int HexValue(char c)
 std::unique_ptr<std::string> StringUtils::Pop()
 {
     BuilderQueue& queue = SharedStringBuilders();
+    std::unique_ptr<std::string> builder;
     {
         std::lock_guard lock(queue.mutex);
-        if (!queue.builders.empty()) {
-            std::unique_ptr<std::string> builder = std::move(queue.builders.front());
-            queue.builders.pop_front();
-            return builder;
-        }
+        builder = queue.Dequeue();
     }
-    return std::make_unique<std::string>();
+    return builder ? std::move(builder) : std::make_unique<std::string>();
 }
 
 void StringUtils::Push(std::unique_ptr<std::string> builder)
@@ -180,7 +211,7 @@ void StringUtils::Push(std::unique_ptr<std::string> builder)
     builder->clear();
     BuilderQueue& queue = SharedStringBuilders();
     std::lock_guard lock(queue.mutex);
-    queue.builders.push_back(std::move(builder));
+    queue.Enqueue(std::move(builder));
 }
 
 void StringUtils::AppendFormat(std::string& builder, std::string_view format, std::span<const FormatArg> parameters)

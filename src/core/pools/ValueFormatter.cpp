@@ -35,7 +35,8 @@ struct Number {
     bool negative = false;
     int scale = 0;
     int count = 0;
-    std::array<char, 512> digits{};
+    // Only [0, count) is ever read.
+    std::array<char, 512> digits;
 
     bool IsZero() const { return count == 0; }
     char DigitAt(int position) const { return position >= 0 && position < count ? digits[position] : '0'; }
