@@ -3,6 +3,8 @@
 // Leaving always goes through the same close sequence (pause, focus lost, quit), because
 // pause is where the game writes its state.
 
+#include "core/config/BuildIdentity.h"
+#include "core/config/ProjectConfig.h"
 #include "core/config/StorageConfig.h"
 #include "core/logging/AutoConsoleLogInitializer.h"
 #include "core/logging/ConsoleLog.h"
@@ -17,6 +19,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/DesktopLifecycle.h"
+#include "engine/platform/DesktopParametersPlugin.h"
 #include "engine/platform/DesktopPlatform.h"
 #include "engine/platform/DesktopWindow.h"
 #include "engine/platform/PlatformOptions.h"
@@ -152,6 +155,10 @@ int main(int argc, char** argv)
         Engine::Random::Seed(*options.seed);
     }
     Engine::Resources::SetRoot(ZINDLE_ASSETS_DIR);
+    Engine::DesktopParametersPlugin::SetIdentity({
+        Quendle::Core::ProjectConfig::Instance()->BuildBundleIdentifier(),
+        std::string(Quendle::Core::BuildIdentity::BuildNumber()),
+    });
     Quendle::Core::Storage::StorageConfig::ApplyToStore();
 
     Engine::Runtime runtime;

@@ -72,9 +72,7 @@ NativeResult DesktopNativeBridge::NewObject(std::string_view className, std::spa
     if (!instance) {
         return BadNativeArguments(className, "<init>");
     }
-    const NativeRef ref = NextRef();
-    m_objects.emplace(ref.id, LiveObject{it->first, std::move(instance)});
-    return NativeValue(ref);
+    return NativeValue(AdoptObject(it->first, std::move(instance)));
 }
 
 NativeResult DesktopNativeBridge::CallStatic(NativeRef classRef, std::string_view method,
@@ -92,6 +90,13 @@ NativeResult DesktopNativeBridge::CallStatic(NativeRef classRef, std::string_vie
     // Copy the method: a desktop class may register classes while it runs.
     const NativeClassDefinition::StaticMethod body = it->second;
     return Guarded(Member(name, method), [&] { return body(arguments); });
+}
+
+NativeRef DesktopNativeBridge::AdoptObject(std::string className, std::unique_ptr<NativeInstance> instance)
+{
+    const NativeRef ref = NextRef();
+    m_objects.emplace(ref.id, LiveObject{std::move(className), std::move(instance)});
+    return ref;
 }
 
 NativeResult DesktopNativeBridge::GetStaticField(NativeRef classRef, std::string_view field)

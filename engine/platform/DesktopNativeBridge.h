@@ -45,6 +45,9 @@ public:
 
     // Replaces any class registered under the same name.
     void RegisterClass(std::string className, NativeClassDefinition definition);
+    // Takes an object made by a desktop class (a field or method answering an object) and
+    // returns the reference the caller will hold and release.
+    NativeRef AdoptObject(std::string className, std::unique_ptr<NativeInstance> instance);
 
     NativeResult FindClass(std::string_view className) override;
     NativeResult NewObject(std::string_view className, std::span<const NativeValue> arguments) override;

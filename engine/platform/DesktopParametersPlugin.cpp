@@ -87,6 +87,11 @@ DesktopParametersPlugin::Sources DesktopParametersPlugin::SystemSources()
     return sources;
 }
 
+DesktopParametersPlugin::Identity DesktopParametersPlugin::GetIdentity()
+{
+    return IdentityNow();
+}
+
 void DesktopParametersPlugin::SetIdentity(Identity identity)
 {
     std::lock_guard lock(IdentityMutex());

@@ -48,6 +48,7 @@ public:
     static Sources SystemSources();
 
     static void SetIdentity(Identity identity);
+    static Identity GetIdentity();
     static void Register(DesktopNativeBridge& bridge, Sources sources = SystemSources());
 
     static std::string DeviceId(std::string_view machineId, std::string_view bundleIdentifier);

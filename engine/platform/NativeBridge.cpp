@@ -3,6 +3,7 @@
 #include "engine/platform/DesktopNativeBridge.h"
 #include "engine/platform/DesktopNetworkStateReceiver.h"
 #include "engine/platform/DesktopParametersPlugin.h"
+#include "engine/platform/DesktopPlayerPlugin.h"
 #include "engine/platform/DesktopUtilitiesPlugin.h"
 #include "engine/platform/NativeMessages.h"
 #include "engine/platform/Reachability.h"
@@ -31,6 +32,7 @@ std::shared_ptr<INativeBridge> CreateDesktopBridge()
     DesktopNetworkStateReceiver::Register(*bridge, Reachability::Instance(), NativeMessages::Post);
     DesktopParametersPlugin::Register(*bridge);
     DesktopUtilitiesPlugin::Register(*bridge);
+    DesktopPlayerPlugin::Register(*bridge);
     return bridge;
 }
 
