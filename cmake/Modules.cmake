@@ -38,7 +38,8 @@ function(zindle_tests name dir)
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock zindle_warnings)
   target_compile_definitions(${name} PRIVATE
     ZINDLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    ZINDLE_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+    ZINDLE_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+    ZINDLE_GENERATED_ASSETS_DIR="${ZINDLE_GENERATED_ASSETS_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "ZINDLE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
