@@ -312,8 +312,10 @@ public:
             if (m_list == nullptr || m_index < 0 || m_index >= m_finalCount) {
                 throw std::out_of_range("FastRemoveScope::RemoveCurrent: no current item");
             }
-            if (m_index != m_finalCount - 1) {
-                (*m_list)[static_cast<std::size_t>(m_index)] = std::move((*m_list)[static_cast<std::size_t>(m_finalCount - 1)]);
+            const auto current = static_cast<std::size_t>(m_index);
+            const auto last = static_cast<std::size_t>(m_finalCount - 1);
+            if (current != last) {
+                (*m_list)[current] = std::move((*m_list)[last]);
             }
             --m_finalCount;
         }

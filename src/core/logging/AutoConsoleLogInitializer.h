@@ -5,6 +5,7 @@
 // asset, in list order. With no asset assigned it registers nothing. Main thread only.
 
 #include <memory>
+#include <utility>
 
 #include "core/logging/LogConfigCollectionSO.h"
 #include "engine/core/Component.h"
@@ -18,7 +19,10 @@ public:
     static constexpr int c_executionOrder = -31999;
 
     AutoConsoleLogInitializer() = default;
-    explicit AutoConsoleLogInitializer(std::shared_ptr<const LogConfigCollectionSO> config) : m_config(std::move(config)) {}
+    explicit AutoConsoleLogInitializer(std::shared_ptr<const LogConfigCollectionSO> config)
+        : m_config(std::move(config))
+    {
+    }
 
     // Assigns the settings asset; it takes effect when the component is created.
     void SetConfig(std::shared_ptr<const LogConfigCollectionSO> config) { m_config = std::move(config); }

@@ -84,7 +84,11 @@ public:
         m_value.character = value;
     }
 
-    FormatArg(const char* text) noexcept : m_kind(text != nullptr ? Kind::Text : Kind::Null), m_text(text != nullptr ? text : "") {}
+    FormatArg(const char* text) noexcept
+        : m_kind(text != nullptr ? Kind::Text : Kind::Null)
+        , m_text(text != nullptr ? text : "")
+    {
+    }
     FormatArg(std::string_view text) noexcept : m_kind(Kind::Text), m_text(text) {}
     FormatArg(const std::string& text) noexcept : m_kind(Kind::Text), m_text(text) {}
     FormatArg(std::string&& text) noexcept : m_kind(Kind::Text), m_owned(std::move(text)), m_ownsText(true) {}

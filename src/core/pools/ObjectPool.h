@@ -9,7 +9,9 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/logging/Log.h"
@@ -56,11 +58,13 @@ public:
     {
         const auto found = m_idle.find(element);
         if (found == m_idle.end()) {
-            Logging::Log::Error(LogID::CORE(), "Internal error. Trying to release an object this pool did not create.");
+            Logging::Log::Error(LogID::CORE(),
+                                "Internal error. Trying to release an object this pool did not create.");
             return false;
         }
         if (found->second) {
-            Logging::Log::Error(LogID::CORE(), "Internal error. Trying to destroy object that is already released to pool.");
+            Logging::Log::Error(LogID::CORE(),
+                                "Internal error. Trying to destroy object that is already released to pool.");
             return false;
         }
         if (m_ActionOnRelease) {
