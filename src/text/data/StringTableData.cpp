@@ -6,11 +6,13 @@
 #include <utility>
 
 #include "core/platform/Parameters.h"
+#include "core/platform/SystemLanguageHeaderMappings.h"
 #include "core/pools/FormatError.h"
 #include "core/pools/StringUtils.h"
 #include "engine/assets/Resources.h"
 #include "text/data/DataLog.h"
 #include "text/data/Database.h"
+#include "text/data/DeviceSystemLanguage.h"
 #include "text/data/TSVFileReader.h"
 
 namespace Data {
@@ -166,7 +168,8 @@ StringTableData::DeviceLanguage StringTableData::DeviceLanguage::Current()
     if (DeviceOverride()) {
         return *DeviceOverride();
     }
-    return DeviceLanguage{Quendle::Core::Parameters::Language(), Quendle::Core::Parameters::Locale(), 0};
+    return DeviceLanguage{Quendle::Core::Parameters::Language(), Quendle::Core::Parameters::Locale(),
+                          DeviceSystemLanguage::Current()};
 }
 
 void StringTableData::DeviceLanguage::SetOverride(std::optional<DeviceLanguage> device)
@@ -189,7 +192,10 @@ StringTableData::StringTableData(const DeviceLanguage& device)
         overrideFile = GetOverrideStringTableFileName(device.language, device.locale, overrideHeader);
         SetTextResource(overrideFile ? *overrideFile : GetStringTableFileName(device.systemLanguage));
     }
-    m_acceptLanguageHeader = overrideFile ? overrideHeader : std::string();
+    m_acceptLanguageHeader =
+        overrideFile ? overrideHeader
+                     : std::string(Quendle::Core::SystemLanguageHeaderMappings::GetHeaderStringFromSystemLanguage(
+                         device.systemLanguage));
 }
 
 std::string StringTableData::GetStringTableFileName(int systemLanguage)

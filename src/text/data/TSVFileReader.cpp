@@ -1,7 +1,6 @@
 #include "text/data/TSVFileReader.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include <double-conversion/string-to-double.h>
@@ -215,9 +214,6 @@ std::optional<float> TSVFileReader::ParseFloat(std::string_view text)
     int processed = 0;
     const double value = s_converter.StringToDouble(trimmed.data(), static_cast<int>(trimmed.size()), &processed);
     if (processed != static_cast<int>(trimmed.size())) {
-        return std::nullopt;
-    }
-    if (std::isnan(value) && trimmed.find("NaN") == std::string_view::npos) {
         return std::nullopt;
     }
     return static_cast<float>(value);
