@@ -5,6 +5,8 @@
 #include <exception>
 #include <utility>
 
+#include "backend/transport/CoreObjectManager.h"
+#include "backend/transport/IRequestManager.h"
 #include "core/platform/Parameters.h"
 #include "core/platform/SystemLanguageHeaderMappings.h"
 #include "core/pools/FormatError.h"
@@ -196,6 +198,14 @@ StringTableData::StringTableData(const DeviceLanguage& device)
         overrideFile ? overrideHeader
                      : std::string(Quendle::Core::SystemLanguageHeaderMappings::GetHeaderStringFromSystemLanguage(
                          device.systemLanguage));
+    if (Quendle::Corvane::IRequestManager* connection = Quendle::Corvane::CoreObjectManager::ServerConnection()) {
+        connection->SetLanguageAcceptHeader(m_acceptLanguageHeader);
+    } else {
+        // The backend manager registers its connection when it is enabled, which should come
+        // first; without it the backend answers in its default language.
+        DataLog::Warning("No backend connection is registered; Accept-Language {0} was not handed over",
+                         m_acceptLanguageHeader);
+    }
 }
 
 std::string StringTableData::GetStringTableFileName(int systemLanguage)

@@ -92,8 +92,8 @@ TEST_F(StringTable, ParameterisedLookupsFallBackToTheRawTextOnABadFormat)
 TEST_F(StringTable, RepeatedKeyStopsTheLoadButAnOverlayReplaces)
 {
     m_folder.WriteStrings("english", "Key\tValue\nID_A\tfirst\nID_B\tbee\nID_A\tsecond\nID_C\tsea\n");
-    Engine::ConsoleCapture console;
     StringTableData table;
+    Engine::ConsoleCapture console;
     table.Load();
     EXPECT_EQ(table.Translate("ID_A"), "first");
     EXPECT_EQ(table.Translate("ID_B"), "bee");
