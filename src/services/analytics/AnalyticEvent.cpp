@@ -1,0 +1,64 @@
+#include "services/analytics/AnalyticEvent.h"
+
+#include "core/logging/Log.h"
+#include "core/logging/LogID.h"
+#include "services/analytics/Analytics.h"
+
+namespace Quendle::Analytics {
+
+AnalyticEvent& AnalyticEvent::AddString(std::string_view key, std::string_view value)
+{
+    if (value.empty()) {
+        Core::Logging::Log::Error(Core::LogID::ANALYTICS(), "{0} value was null - Ignoring", key);
+        return *this;
+    }
+    Set(key, std::string(value));
+    return *this;
+}
+
+AnalyticEvent& AnalyticEvent::AddString(std::string_view key, const char* value)
+{
+    return AddString(key, value != nullptr ? std::string_view(value) : std::string_view());
+}
+
+AnalyticEvent& AnalyticEvent::AddInt(std::string_view key, std::int32_t value)
+{
+    Set(key, value);
+    return *this;
+}
+
+AnalyticEvent& AnalyticEvent::AddFloat(std::string_view key, float value)
+{
+    Set(key, value);
+    return *this;
+}
+
+AnalyticEvent& AnalyticEvent::AddDouble(std::string_view key, double value)
+{
+    Set(key, value);
+    return *this;
+}
+
+const AnalyticEvent::AttributeValue* AnalyticEvent::Find(std::string_view key) const
+{
+    for (const Attribute& attribute : m_attributes) {
+        if (attribute.first == key)
+            return &attribute.second;
+    }
+    return nullptr;
+}
+
+void AnalyticEvent::Set(std::string_view key, AttributeValue value)
+{
+    for (Attribute& attribute : m_attributes) {
+        if (attribute.first == key) {
+            attribute.second = std::move(value);
+            return;
+        }
+    }
+    m_attributes.emplace_back(std::string(key), std::move(value));
+}
+
+void AnalyticEvent::Send() const { Analytics::Send(*this); }
+
+} // namespace Quendle::Analytics
