@@ -12,10 +12,14 @@
 #include "core/pools/FormatError.h"
 #include "core/pools/StringUtils.h"
 #include "engine/assets/Resources.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "services/promotion/BrandCampaignManager.h"
 #include "text/data/DataLog.h"
 #include "text/data/Database.h"
 #include "text/data/DeviceSystemLanguage.h"
 #include "text/data/TSVFileReader.h"
+#include "text/localisation/UI/LocaliseText.h"
 
 namespace Data {
 
@@ -398,6 +402,19 @@ void StringTableData::SetOverrideLanguage(std::string_view override_language)
     table->SetTextResource(
         ResourceOf(language_data()[static_cast<std::size_t>(m_debugOverrideLanguageIndex)].language_name));
     table->Load();
+    if (Engine::Runtime::Current() == nullptr) {
+        return;
+    }
+    // The reload dropped any campaign overlay: merge the campaign's texts for the new language.
+    const std::vector<Quendle::BrandCampaign::BrandCampaignManager*> campaigns =
+        Engine::GameObject::FindObjectsOfType<Quendle::BrandCampaign::BrandCampaignManager>();
+    if (!campaigns.empty()) {
+        campaigns.front()->LoadBrandCampaignStringTable(*table);
+    }
+    for (Quendle::Localisation::UI::LocaliseText* widget :
+         Engine::GameObject::FindObjectsOfType<Quendle::Localisation::UI::LocaliseText>(true)) {
+        widget->Localise();
+    }
 }
 
 void StringTableData::SetOverrideLanguage_Next()

@@ -2,11 +2,16 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "backend/transport/CoreObjectManager.h"
 #include "backend/transport/IRequestManager.h"
+#include "engine/core/Clock.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "services/promotion/BrandCampaignManager.h"
 #include "tests/text/data/StringTableTestSupport.h"
 #include "text/data/Database.h"
 #include "text/data/DeviceSystemLanguage.h"
@@ -124,9 +129,21 @@ void RunNextSequence()
         std::cerr << "first next: " << table.TextResource() << " " << table.Translate("ID_HELLO");
         std::exit(1);
     }
+    // With a campaign in the scene, the reload merges its texts for the new language again.
+    const auto clock = std::make_shared<Engine::VirtualClock>();
+    Engine::Runtime runtime(clock);
+    auto& campaign = Engine::GameObject::Create("BrandCampaignManager")
+                         .AddComponent<Quendle::BrandCampaign::BrandCampaignManager>();
+    campaign.campaign_data = std::make_shared<Quendle::BrandCampaign::BrandCampaignData>();
+    campaign.campaign_data->brand_campaign_string_tables =
+        std::make_shared<Quendle::BrandCampaign::BrandCampaignStringTables>();
+    campaign.campaign_data->brand_campaign_string_tables->string_tables.push_back(
+        {"spanish", "Key\tValue\nID_BRAND\tPalabra patrocinada\n"});
     StringTableData::SetOverrideLanguage("spanish");
     ExpectLanguage(table, "spanish", "spanish");
-    if (table.Translate("ID_HELLO") != "Hola" || !StringTableData::GetLanguageOverrideActive()) {
+    if (table.Translate("ID_HELLO") != "Hola" || table.Translate("ID_BRAND") != "Palabra patrocinada"
+        || !StringTableData::GetLanguageOverrideActive()) {
+        std::cerr << "spanish: " << table.Translate("ID_HELLO") << " / " << table.Translate("ID_BRAND");
         std::exit(1);
     }
     StringTableData::SetOverrideLanguage("vietnamese");
