@@ -5,7 +5,6 @@
 // The table is fixed at compile time. Values outside it (negative, or above 42) get the
 // row of Unknown, "en,*;q=0.5". Stateless; any thread.
 
-#include <string>
 #include <string_view>
 
 namespace Quendle::Core {
