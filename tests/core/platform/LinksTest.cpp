@@ -33,16 +33,16 @@ private:
 
 std::vector<std::pair<std::string, std::string>> SplitQuery(std::string_view query)
 {
-    std::vector<std::pair<std::string, std::string>> pieces;
+    std::vector<std::pair<std::string, std::string>> fields;
     while (!query.empty()) {
         const std::size_t end = query.find('&');
-        const std::string_view piece = query.substr(0, end);
-        const std::size_t equals = piece.find('=');
-        pieces.emplace_back(std::string(piece.substr(0, equals)),
-                            equals == std::string_view::npos ? std::string() : std::string(piece.substr(equals + 1)));
+        const std::string_view field = query.substr(0, end);
+        const std::size_t equals = field.find('=');
+        fields.emplace_back(std::string(field.substr(0, equals)),
+                            equals == std::string_view::npos ? std::string() : std::string(field.substr(equals + 1)));
         query = end == std::string_view::npos ? std::string_view() : query.substr(end + 1);
     }
-    return pieces;
+    return fields;
 }
 
 // The inverse of the form encoding, written independently of it.
@@ -134,22 +134,22 @@ TEST_F(LinksTest, SupportQueryTakesTheProvidersInRegistrationOrder)
     const std::string link = Links::CustomerSupport();
     const std::string prefix = "https://help.test:8443?";
     ASSERT_EQ(link.rfind(prefix, 0), 0u) << link;
-    const auto pieces = SplitQuery(std::string_view(link).substr(prefix.size()));
+    const auto fields = SplitQuery(std::string_view(link).substr(prefix.size()));
     const std::vector<std::string> keys = {"os", "osversion", "device", "locale", "appname", "bundleversion",
                                            "datetime", "note", "currentid"};
-    ASSERT_EQ(pieces.size(), keys.size()) << link;
+    ASSERT_EQ(fields.size(), keys.size()) << link;
     for (std::size_t i = 0; i < keys.size(); ++i)
-        EXPECT_EQ(pieces[i].first, keys[i]) << link;
+        EXPECT_EQ(fields[i].first, keys[i]) << link;
 
-    EXPECT_EQ(FormDecode(pieces[0].second), Parameters::OS());
-    EXPECT_EQ(FormDecode(pieces[1].second), Parameters::OsVersion());
-    EXPECT_EQ(FormDecode(pieces[2].second), Parameters::DeviceName());
-    EXPECT_EQ(pieces[3].second, "en+US");
-    EXPECT_EQ(pieces[4].second, "QV");
-    EXPECT_EQ(FormDecode(pieces[5].second), Parameters::AppVersion());
-    EXPECT_EQ(pieces[6].second, "05-03-2024+14%3A07");
-    EXPECT_EQ(pieces[7].second, "a%26b%3Dc%2F%C3%A9%2B");
-    EXPECT_EQ(pieces[8].second, "7");
+    EXPECT_EQ(FormDecode(fields[0].second), Parameters::OS());
+    EXPECT_EQ(FormDecode(fields[1].second), Parameters::OsVersion());
+    EXPECT_EQ(FormDecode(fields[2].second), Parameters::DeviceName());
+    EXPECT_EQ(fields[3].second, "en+US");
+    EXPECT_EQ(fields[4].second, "QV");
+    EXPECT_EQ(FormDecode(fields[5].second), Parameters::AppVersion());
+    EXPECT_EQ(fields[6].second, "05-03-2024+14%3A07");
+    EXPECT_EQ(fields[7].second, "a%26b%3Dc%2F%C3%A9%2B");
+    EXPECT_EQ(fields[8].second, "7");
 }
 
 TEST_F(LinksTest, EachSupportLinkStartsFromAnEmptyMap)
