@@ -1,6 +1,7 @@
 #include "core/config/ConfigTypes.h"
 
 #include "core/config/ConfigManager.h"
+#include "core/config/LinkConfig.h"
 #include "core/config/ProjectConfig.h"
 #include "core/config/StorageConfig.h"
 #include "engine/assets/DataAssetRegistry.h"
@@ -16,6 +17,7 @@ void ConfigTypes::Register()
         Engine::DataAssetRegistry::Register<ProjectConfig>();
         Engine::DataAssetRegistry::Register<ConfigManager>();
         Engine::DataAssetRegistry::Register<Storage::StorageConfig>();
+        Engine::DataAssetRegistry::Register<LinkConfig>();
     });
 }
 

@@ -2,18 +2,11 @@
 
 #include "core/config/ConfigManager.h"
 #include "engine/assets/AssetFields.h"
-#include "engine/assets/DataAssetRegistry.h"
 
 #include <algorithm>
 
 namespace Quendle::Core {
 namespace {
-
-// Authored files may name this type wherever the core library is linked in.
-const bool s_registered = [] {
-    Engine::DataAssetRegistry::Register<LinkConfig>();
-    return true;
-}();
 
 bool IsHostCharacter(char c)
 {
@@ -40,7 +33,6 @@ void ReadAddress(Engine::AssetFields& fields, std::string_view field, std::strin
 
 std::shared_ptr<LinkConfig> LinkConfig::Configured()
 {
-    static_cast<void>(s_registered);
     return ConfigManager::Instance()->GetConfig<LinkConfig>();
 }
 
