@@ -15,8 +15,7 @@ JournalSettings::SealKeyBytes& CurrentKey()
 
 const JournalSettings::SealKeyBytes& JournalSettings::DefaultSealKey()
 {
-    static const SealKeyBytes c_default = {'Q', 'V', '-', 'J', 'o', 'u', 'r', 'n', 'a', 'l', '1'};
-    return c_default;
+    return c_defaultSealKey;
 }
 
 const JournalSettings::SealKeyBytes& JournalSettings::SealKey()

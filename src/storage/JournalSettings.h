@@ -21,6 +21,7 @@ public:
     using SealKeyBytes = std::array<std::uint8_t, c_sealKeyLength>;
 
     // The fixed default, the ASCII text "QV-Journal1".
+    static constexpr SealKeyBytes c_defaultSealKey = {'Q', 'V', '-', 'J', 'o', 'u', 'r', 'n', 'a', 'l', '1'};
     static const SealKeyBytes& DefaultSealKey();
     // The key the store seals and checks with.
     static const SealKeyBytes& SealKey();

@@ -8,6 +8,7 @@
 // small value type once loaded; main thread, like the ConfigManager that holds it.
 
 #include "engine/assets/DataAsset.h"
+#include "storage/JournalSettings.h"
 
 #include <array>
 #include <cstdint>
@@ -17,10 +18,10 @@ namespace Quendle::Core::Storage {
 
 class StorageConfig : public Engine::DataAsset {
 public:
-    using Key = std::array<std::uint8_t, 11>;
+    using Key = JournalSettings::SealKeyBytes;
 
     static constexpr std::string_view TYPE_NAME = "StorageConfig";
-    static constexpr Key c_defaultSealKey = {'Q', 'V', '-', 'J', 'o', 'u', 'r', 'n', 'a', 'l', '1'};
+    static constexpr Key c_defaultSealKey = JournalSettings::c_defaultSealKey;
 
     std::string_view TypeName() const override { return TYPE_NAME; }
 
