@@ -7,11 +7,18 @@
 // across scene loads). Every setting lives in the save store and is read from it on each
 // call, so nothing here is cached. SaveProfile writes the dictionary progress, the lifetime
 // statistics, the game records, the watch statistics and the achievements, in that order,
-// then flushes the store. Main thread only; not copyable (a component).
+// then flushes the store. The settings are defined here in the header because the game's
+// own code reads them. Main thread only; not copyable (a component).
 
 #include "core/singletons/Singleton.h"
+#include "storage/KeyValueStorage.h"
+#include "storage/Value.h"
+#include "text/localisation/LocalisationManager.h"
 
+#include <charconv>
 #include <cstdint>
+#include <exception>
+#include <string>
 #include <string_view>
 
 class ProfileManager : public Quendle::Core::Singleton<ProfileManager> {
@@ -52,4 +59,95 @@ public:
 
     // Signed in to the backend; read directly by the round and the leaderboard queue.
     bool m_loggedIn = false;
+
+private:
+    // A stored value read as T by the store's conversion rules; `fallback` when it is absent
+    // or does not convert.
+    template <typename T>
+    static T StoredAs(std::string_view key, T fallback)
+    {
+        try {
+            return static_cast<T>(Quendle::Core::Storage::KeyValueStorage::GetValue(key, Quendle::Core::Storage::Value(fallback)));
+        } catch (const std::exception&) {
+            return fallback;
+        }
+    }
+    // The stored language: its text form read as a language number or name; 0 when absent or
+    // not one.
+    static std::int32_t StoredLanguage(std::string_view key);
+    static bool DeviceIsSpanish()
+    {
+        return Quendle::Localisation::LocalisationManager::DeviceLanguage::Current().SystemLanguage ==
+               c_systemLanguageSpanish;
+    }
+    static void Store(std::string_view key, Quendle::Core::Storage::Value value)
+    {
+        Quendle::Core::Storage::KeyValueStorage::SetValue(key, std::move(value));
+        Quendle::Core::Storage::KeyValueStorage::Flush();
+    }
 };
+
+inline std::int32_t ProfileManager::StoredLanguage(std::string_view key)
+{
+    std::string text = StoredAs<std::string>(key, std::string("0"));
+    const auto first = text.find_first_not_of(" \t\n\v\f\r");
+    const auto last = text.find_last_not_of(" \t\n\v\f\r");
+    text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    if (text == "English") {
+        return 1;
+    }
+    if (text == "Spanish") {
+        return 2;
+    }
+    const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
+    std::int32_t number = 0;
+    const auto [end, error] = std::from_chars(begin, text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size() ? number : 0;
+}
+
+inline ProfileManager::PuzzleLanguages ProfileManager::GetPuzzleLanguage() const
+{
+    const std::int32_t stored = StoredLanguage(ProfileKeyID_PuzzleLanguage);
+    if (stored == 2 || (stored == 0 && DeviceIsSpanish())) {
+        return PuzzleLanguages::Spanish;
+    }
+    return stored == 3 ? PuzzleLanguages::Both : PuzzleLanguages::English;
+}
+
+inline void ProfileManager::SetPuzzleLanguage(PuzzleLanguages language)
+{
+    Store(ProfileKeyID_PuzzleLanguage, Quendle::Core::Storage::Value(static_cast<std::int32_t>(language)));
+}
+
+inline ProfileManager::PuzzleLanguages ProfileManager::GetDefinitionLanguage() const
+{
+    const std::int32_t stored = StoredLanguage(ProfileKeyID_DefinitionLanguage);
+    if (stored == 0) {
+        return DeviceIsSpanish() ? PuzzleLanguages::Spanish : PuzzleLanguages::English;
+    }
+    return stored == 2 ? PuzzleLanguages::Spanish : PuzzleLanguages::English;
+}
+
+inline void ProfileManager::SetDefinitionLanguage(PuzzleLanguages language)
+{
+    Store(ProfileKeyID_DefinitionLanguage, Quendle::Core::Storage::Value(static_cast<std::int32_t>(language)));
+}
+
+inline bool ProfileManager::IsPuzzleLanguage(PuzzleLanguages language) const
+{
+    return (static_cast<std::int32_t>(language) & static_cast<std::int32_t>(GetPuzzleLanguage())) > 0;
+}
+
+inline bool ProfileManager::IsDefinitionLanguage(PuzzleLanguages language) const
+{
+    return (static_cast<std::int32_t>(language) & static_cast<std::int32_t>(GetDefinitionLanguage())) > 0;
+}
+
+inline bool ProfileManager::GetNUFComplete() const { return StoredAs<bool>(ProfileKeyID_NUFComplete, false); }
+
+inline void ProfileManager::SetNUFComplete() { Store(ProfileKeyID_NUFComplete, Quendle::Core::Storage::Value(true)); }
+
+inline bool ProfileManager::GetAdvertsDisabled() const
+{
+    return StoredAs<std::int32_t>(ProfileKeyID_AdvertsDisabled, 0) == 1;
+}
