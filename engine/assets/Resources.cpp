@@ -17,15 +17,63 @@ std::mutex& RootMutex()
     return mutex;
 }
 
-std::filesystem::path& RootPath()
+struct Roots {
+    std::filesystem::path authored;
+    std::filesystem::path generated;
+};
+
+Roots& RootPaths()
 {
-    static std::filesystem::path root;
-    return root;
+    static Roots roots;
+    return roots;
 }
 
 bool IsInside(const std::filesystem::path& root, const std::filesystem::path& file)
 {
     return std::mismatch(root.begin(), root.end(), file.begin(), file.end()).first == root.end();
+}
+
+struct SearchResult {
+    std::optional<std::filesystem::path> file;
+    bool refused = false;
+};
+
+// The file answering `name` below one root; a match that resolves outside that root is
+// refused (logged) and ends the search.
+SearchResult FindUnder(const std::filesystem::path& root, std::string_view name)
+{
+    const std::filesystem::path relative(name);
+    const std::filesystem::path folder = root / relative.parent_path();
+    const std::filesystem::path leaf = relative.filename();
+
+    std::vector<std::filesystem::path> matches;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::filesystem::path& candidate = it->path();
+        const bool sameName = candidate.filename() == leaf
+            || (candidate.has_extension() && candidate.stem() == leaf);
+        std::error_code typeError;
+        if (sameName && it->is_regular_file(typeError)) {
+            matches.push_back(candidate);
+        }
+    }
+    if (matches.empty()) {
+        return {};
+    }
+    std::sort(matches.begin(), matches.end());
+    if (matches.size() > 1) {
+        Console::Warning("Resources: several files answer '" + std::string(name) + "'; using '"
+            + matches.front().filename().string() + "'");
+    }
+
+    error.clear();
+    const std::filesystem::path canonicalRoot = std::filesystem::weakly_canonical(root, error);
+    const std::filesystem::path canonicalFile = std::filesystem::weakly_canonical(matches.front(), error);
+    if (error || !IsInside(canonicalRoot, canonicalFile)) {
+        Console::Warning("Resources: '" + std::string(name) + "' resolves outside the resources root; refused");
+        return {std::nullopt, true};
+    }
+    return {matches.front(), false};
 }
 
 std::optional<std::string> ReadWhole(std::string_view name, const std::filesystem::path& file)
@@ -48,13 +96,25 @@ std::optional<std::string> ReadWhole(std::string_view name, const std::filesyste
 void Resources::SetRoot(std::filesystem::path root)
 {
     std::lock_guard lock(RootMutex());
-    RootPath() = std::move(root);
+    RootPaths().authored = std::move(root);
 }
 
 std::filesystem::path Resources::Root()
 {
     std::lock_guard lock(RootMutex());
-    return RootPath();
+    return RootPaths().authored;
+}
+
+void Resources::SetGeneratedRoot(std::filesystem::path root)
+{
+    std::lock_guard lock(RootMutex());
+    RootPaths().generated = std::move(root);
+}
+
+std::filesystem::path Resources::GeneratedRoot()
+{
+    std::lock_guard lock(RootMutex());
+    return RootPaths().generated;
 }
 
 bool Resources::IsValidName(std::string_view name)
@@ -88,44 +148,29 @@ std::optional<std::filesystem::path> Resources::Find(std::string_view name)
         Console::Warning("Resources: refused resource name '" + std::string(name) + "'");
         return std::nullopt;
     }
-    const std::filesystem::path root = Root();
-    if (root.empty()) {
+    const std::filesystem::path authored = Root();
+    const std::filesystem::path generated = GeneratedRoot();
+    if (authored.empty() && generated.empty()) {
         Console::Warning("Resources: no resources root is set; cannot load '" + std::string(name) + "'");
         return std::nullopt;
     }
 
-    const std::filesystem::path relative(name);
-    const std::filesystem::path folder = root / relative.parent_path();
-    const std::filesystem::path leaf = relative.filename();
-
-    std::vector<std::filesystem::path> matches;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::filesystem::path& candidate = it->path();
-        const bool sameName = candidate.filename() == leaf
-            || (candidate.has_extension() && candidate.stem() == leaf);
-        std::error_code typeError;
-        if (sameName && it->is_regular_file(typeError)) {
-            matches.push_back(candidate);
+    std::string searched;
+    for (const std::filesystem::path* root : {&authored, &generated}) {
+        if (root->empty()) {
+            continue;
         }
+        SearchResult result = FindUnder(*root, name);
+        if (result.refused) {
+            return std::nullopt;
+        }
+        if (result.file) {
+            return result.file;
+        }
+        searched += (searched.empty() ? "'" : " or '") + root->string() + "'";
     }
-    if (matches.empty()) {
-        Console::Warning("Resources: no resource named '" + std::string(name) + "' under '" + root.string() + "'");
-        return std::nullopt;
-    }
-    std::sort(matches.begin(), matches.end());
-    if (matches.size() > 1) {
-        Console::Warning("Resources: several files answer '" + std::string(name) + "'; using '"
-            + matches.front().filename().string() + "'");
-    }
-
-    const std::filesystem::path canonicalRoot = std::filesystem::weakly_canonical(root, error);
-    const std::filesystem::path canonicalFile = std::filesystem::weakly_canonical(matches.front(), error);
-    if (error || !IsInside(canonicalRoot, canonicalFile)) {
-        Console::Warning("Resources: '" + std::string(name) + "' resolves outside the resources root; refused");
-        return std::nullopt;
-    }
-    return matches.front();
+    Console::Warning("Resources: no resource named '" + std::string(name) + "' under " + searched);
+    return std::nullopt;
 }
 
 std::optional<std::string> Resources::LoadText(std::string_view name)

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 
 namespace Engine {
 namespace {
@@ -114,6 +117,72 @@ TEST(ResourcesTest, NoRootFindsNothing)
     ConsoleCapture capture;
     EXPECT_FALSE(Resources::Find("ProjectConfig"));
     EXPECT_EQ(capture.Lines().size(), 1u);
+}
+
+// Points the generated root at a folder of its own for one test, and restores it after.
+class GeneratedFolder {
+public:
+    GeneratedFolder() : m_previous(Resources::GeneratedRoot()) { Resources::SetGeneratedRoot(m_folder.Path()); }
+    ~GeneratedFolder() { Resources::SetGeneratedRoot(m_previous); }
+    GeneratedFolder(const GeneratedFolder&) = delete;
+    GeneratedFolder& operator=(const GeneratedFolder&) = delete;
+
+    void Write(const std::filesystem::path& relativePath, std::string_view content) const
+    {
+        const std::filesystem::path file = m_folder.Path() / relativePath;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary).write(content.data(), static_cast<std::streamsize>(content.size()));
+    }
+    const std::filesystem::path& Path() const { return m_folder.Path(); }
+
+private:
+    Testing::TempFolder m_folder;
+    std::filesystem::path m_previous;
+};
+
+TEST(ResourcesTest, GeneratedRootAnswersOnlyWhatTheAuthoredRootLacks)
+{
+    Testing::ResourceFolder authored;
+    GeneratedFolder generated;
+    authored.Write("Both.json", "authored");
+    generated.Write("Both.json", "generated");
+    generated.Write("dictionary_built_english.json", "words");
+    generated.Write("Data/strings_english.txt", "generated text");
+
+    EXPECT_EQ(Resources::LoadText("Both"), "authored");
+    EXPECT_EQ(Resources::LoadText("dictionary_built_english"), "words");
+    EXPECT_EQ(Resources::LoadText("Data/strings_english"), "generated text");
+
+    ConsoleCapture capture;
+    EXPECT_FALSE(Resources::LoadText("Missing"));
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_NE(capture.Lines()[0].text.find(authored.Path().string()), std::string::npos);
+    EXPECT_NE(capture.Lines()[0].text.find(generated.Path().string()), std::string::npos);
+}
+
+TEST(ResourcesTest, GeneratedRootKeepsTheNameAndLinkChecks)
+{
+    Testing::ResourceFolder authored;
+    GeneratedFolder generated;
+    Testing::TempFolder elsewhere;
+    {
+        std::ofstream(elsewhere.Path() / "secret.txt") << "secret";
+    }
+    generated.Write("inner.txt", "inner");
+    std::filesystem::create_symlink(elsewhere.Path() / "secret.txt", generated.Path() / "Linked.txt");
+    ConsoleCapture capture;
+    EXPECT_FALSE(Resources::LoadText("../inner"));
+    EXPECT_FALSE(Resources::LoadText("Linked"));
+    EXPECT_EQ(capture.Lines().size(), 2u);
+}
+
+TEST(ResourcesTest, GeneratedRootAloneIsEnough)
+{
+    Testing::ResourceFolder authored;
+    GeneratedFolder generated;
+    generated.Write("Only.json", "{}");
+    Resources::SetRoot({});
+    EXPECT_EQ(Resources::LoadText("Only"), "{}");
 }
 
 } // namespace
