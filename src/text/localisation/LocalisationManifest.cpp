@@ -29,12 +29,17 @@ protected:
 
 void LocalisationManifest::RegisterAssetTypes()
 {
-    Definitions::StringTableData::RegisterAssetTypes();
-    Engine::DataAssetRegistry::Register<SupportedLanguageAsset>();
-    Engine::DataAssetRegistry::Register<LocalisationBaseManifest>();
-    Engine::DataAssetRegistry::Register<LocalisationCoreManifest>();
-    Engine::DataAssetRegistry::Register<LocalisationDynamicManifest>();
-    Engine::DataAssetRegistry::Register<LocalisationAssetManifest>();
+    // Every load asks for this; the registry only needs to hear it once.
+    static const bool s_registered = [] {
+        Definitions::StringTableData::RegisterAssetTypes();
+        Engine::DataAssetRegistry::Register<SupportedLanguageAsset>();
+        Engine::DataAssetRegistry::Register<LocalisationBaseManifest>();
+        Engine::DataAssetRegistry::Register<LocalisationCoreManifest>();
+        Engine::DataAssetRegistry::Register<LocalisationDynamicManifest>();
+        Engine::DataAssetRegistry::Register<LocalisationAssetManifest>();
+        return true;
+    }();
+    static_cast<void>(s_registered);
 }
 
 bool LocalisationManifest::Supports(std::string_view language) const
