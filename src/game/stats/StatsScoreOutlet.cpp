@@ -1,0 +1,37 @@
+#include "game/stats/StatsScoreOutlet.h"
+
+#include "engine/core/Console.h"
+
+#include <string>
+#include <utility>
+
+namespace {
+
+class DesktopScoreOutlet final : public StatsScoreOutlet {
+public:
+    bool IsGamesServiceUserSignedIn() override { return false; }
+    void ReportGamesServiceScore(std::int64_t, std::string_view) override {}
+    void PostWatchHighScore(std::int32_t score) override
+    {
+        Engine::Console::Info("Statistics: watch high score " + std::to_string(score) +
+                              " not posted; no leaderboard connection on this platform");
+    }
+};
+
+std::shared_ptr<StatsScoreOutlet>& Installed()
+{
+    static std::shared_ptr<StatsScoreOutlet> s_outlet = std::make_shared<DesktopScoreOutlet>();
+    return s_outlet;
+}
+
+} // namespace
+
+StatsScoreOutlet& StatsScoreOutlet::Current()
+{
+    return *Installed();
+}
+
+void StatsScoreOutlet::Install(std::shared_ptr<StatsScoreOutlet> outlet)
+{
+    Installed() = outlet ? std::move(outlet) : std::make_shared<DesktopScoreOutlet>();
+}

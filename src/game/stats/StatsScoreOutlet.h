@@ -1,0 +1,29 @@
+#pragma once
+// Where the statistics hand scores to services outside the game: the platform games
+// service's leaderboard (each finished game's score while its local user is signed in) and
+// the backend's watch leaderboard (each rise of the watch high score).
+//
+// One outlet is installed process-wide; both calls are fire and forget. The desktop outlet,
+// installed until something else is, has no games service (never signed in, so no score is
+// reported) and no backend leaderboard connection (a watch post is logged and dropped).
+// Tests install a recording outlet and remove it again. Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+class StatsScoreOutlet {
+public:
+    // The game's leaderboard on the platform games service.
+    static constexpr std::string_view GPGLeaderboardID = "zindle_high_score";
+
+    virtual ~StatsScoreOutlet() = default;
+
+    virtual bool IsGamesServiceUserSignedIn() = 0;
+    virtual void ReportGamesServiceScore(std::int64_t score, std::string_view leaderboard_id) = 0;
+    virtual void PostWatchHighScore(std::int32_t score) = 0;
+
+    static StatsScoreOutlet& Current();
+    // Replaces the outlet; null restores the desktop outlet.
+    static void Install(std::shared_ptr<StatsScoreOutlet> outlet);
+};

@@ -1,0 +1,6 @@
+#include "game/stats/WatchInterop.h"
+
+std::string WatchInterop::GetWatchGameString(int) const
+{
+    return std::string();
+}
