@@ -17,7 +17,7 @@
 #include "services/promotion/BrandCampaignManager.h"
 #include "text/data/DataLog.h"
 #include "text/data/Database.h"
-#include "text/data/DeviceSystemLanguage.h"
+#include "core/platform/SystemLanguage.h"
 #include "text/data/TSVFileReader.h"
 #include "text/localisation/UI/LocaliseText.h"
 
@@ -175,7 +175,7 @@ StringTableData::DeviceLanguage StringTableData::DeviceLanguage::Current()
         return *DeviceOverride();
     }
     return DeviceLanguage{Quendle::Core::Parameters::Language(), Quendle::Core::Parameters::Locale(),
-                          DeviceSystemLanguage::Current()};
+                          Quendle::Core::SystemLanguage::Current()};
 }
 
 void StringTableData::DeviceLanguage::SetOverride(std::optional<DeviceLanguage> device)

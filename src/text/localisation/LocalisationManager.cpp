@@ -1,8 +1,10 @@
 #include "text/localisation/LocalisationManager.h"
 
+
 #include "core/async/AsyncEnumerator.h"
 #include "core/logging/Log.h"
 #include "core/platform/Parameters.h"
+#include "core/platform/SystemLanguage.h"
 #include "engine/core/Console.h"
 #include "engine/platform/Preferences.h"
 #include "text/localisation/LocalisationBaseManifest.h"
@@ -58,30 +60,6 @@ std::string_view RegionOf(std::string_view locale)
     return separator == std::string_view::npos ? locale : locale.substr(separator + 1);
 }
 
-std::string_view PrimarySubtag(std::string_view language)
-{
-    return language.substr(0, std::min(language.find_first_of("_-"), language.size()));
-}
-
-struct CodeValue {
-    std::string_view code;
-    int value;
-};
-
-// Language codes (ISO 639, with the older forms some devices still report) of the
-// platform's system-language values; Chinese is told apart by region.
-constexpr std::array<CodeValue, 47> c_systemLanguageCodes{{
-    {"af", 0},  {"ar", 1},  {"eu", 2},  {"be", 3},  {"bg", 4},  {"ca", 5},  {"cs", 7},  {"da", 8},
-    {"nl", 9},  {"en", 10}, {"et", 11}, {"fo", 12}, {"fi", 13}, {"fr", 14}, {"de", 15}, {"el", 16},
-    {"he", 17}, {"iw", 17}, {"hu", 18}, {"is", 19}, {"id", 20}, {"in", 20}, {"it", 21}, {"ja", 22},
-    {"ko", 23}, {"lv", 24}, {"lt", 25}, {"no", 26}, {"nb", 26}, {"nn", 26}, {"pl", 27}, {"pt", 28},
-    {"ro", 29}, {"ru", 30}, {"sh", 31}, {"sr", 31}, {"hr", 31}, {"bs", 31}, {"sk", 32}, {"sl", 33},
-    {"es", 34}, {"sv", 35}, {"th", 36}, {"tr", 37}, {"uk", 38}, {"vi", 39}, {"zh", 40},
-}};
-
-constexpr int c_chineseTraditional = 41;
-constexpr int c_unknownLanguage = 42;
-
 // The language keys of system-language values 0 to 41 that have strings of their own.
 std::string_view KeyOfSystemLanguage(int value)
 {
@@ -133,19 +111,7 @@ void LocalisationManager::DeviceLanguage::SetOverride(std::optional<DeviceLangua
 
 int LocalisationManager::SystemLanguageFromCode(std::string_view language, std::string_view locale)
 {
-    const std::string_view code = PrimarySubtag(language);
-    for (const CodeValue& entry : c_systemLanguageCodes) {
-        if (!EqualsIgnoreCase(code, entry.code))
-            continue;
-        if (entry.value == 40) {
-            const std::string_view region = language.size() > code.size() ? RegionOf(language) : RegionOf(locale);
-            if (EqualsIgnoreCase(region, "TW") || EqualsIgnoreCase(region, "HK") || EqualsIgnoreCase(region, "MO")
-                || EqualsIgnoreCase(region, "Hant"))
-                return c_chineseTraditional;
-        }
-        return entry.value;
-    }
-    return c_unknownLanguage;
+    return Core::SystemLanguage::FromLanguageCode(language, locale);
 }
 
 std::string LocalisationManager::LanguageKeyForDevice(const DeviceLanguage& device)

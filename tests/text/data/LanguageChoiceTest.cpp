@@ -14,7 +14,7 @@
 #include "services/promotion/BrandCampaignManager.h"
 #include "tests/text/data/StringTableTestSupport.h"
 #include "text/data/Database.h"
-#include "text/data/DeviceSystemLanguage.h"
+#include "core/platform/SystemLanguage.h"
 #include "text/data/StringTableData.h"
 
 namespace {
@@ -88,7 +88,7 @@ TEST(LanguageChoice, WithoutAConnectionTheTableIsStillMade)
     EXPECT_EQ(table.AcceptLanguageHeader(), "es,en;q=0.7,*;q=0.5");
 }
 
-TEST(DeviceSystemLanguage, ReadsThePlatformLanguageCode)
+TEST(SystemLanguage, ReadsThePlatformLanguageCode)
 {
     const struct {
         const char* code;
@@ -100,7 +100,7 @@ TEST(DeviceSystemLanguage, ReadsThePlatformLanguageCode)
         {"th", "th_TH", 36}, {"pt-BR", "pt_BR", 28}, {"xx", "", 42},      {"", "", 42},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Data::DeviceSystemLanguage::FromLanguageCode(c.code, c.locale), c.expected)
+        EXPECT_EQ(Quendle::Core::SystemLanguage::FromLanguageCode(c.code, c.locale), c.expected)
             << c.code << " " << c.locale;
     }
 }

@@ -1,4 +1,4 @@
-#include "text/data/DeviceSystemLanguage.h"
+#include "core/platform/SystemLanguage.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 
 #include "engine/platform/SystemLocale.h"
 
-namespace Data {
+namespace Quendle::Core {
 
 namespace {
 
@@ -43,7 +43,7 @@ bool IsTraditionalChinese(const std::string& code, const std::string& locale)
 
 } // namespace
 
-int DeviceSystemLanguage::FromLanguageCode(std::string_view languageCode, std::string_view locale)
+int SystemLanguage::FromLanguageCode(std::string_view languageCode, std::string_view locale)
 {
     const std::string code = Lower(languageCode);
     const std::string primary = code.substr(0, code.find_first_of("-_"));
@@ -59,10 +59,10 @@ int DeviceSystemLanguage::FromLanguageCode(std::string_view languageCode, std::s
     return c_unknown;
 }
 
-int DeviceSystemLanguage::Current()
+int SystemLanguage::Current()
 {
     const Engine::LocaleName name = Engine::SystemLocale::Current();
     return FromLanguageCode(name.language, name.locale);
 }
 
-} // namespace Data
+} // namespace Quendle::Core
