@@ -37,7 +37,7 @@ std::filesystem::path HomeFolder()
 
 std::filesystem::path DataFolder::DefaultPath()
 {
-    // The base directory specification ignores relative values.
+    // The XDG base directory rules ignore relative values.
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
         return std::filesystem::path(xdg) / c_folderName;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // One argument of a composite format: a small value that remembers what it was made from,
-// so the formatter can render it in its default text form or with a format specification.
+// so the formatter can render it in its default text form or with a format specifier.
 //
 // Made implicitly from bool, every integer type, float, double, char, text
 // (const char*, std::string, std::string_view), nullptr (an absent value, rendered as

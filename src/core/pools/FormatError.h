@@ -1,6 +1,6 @@
 #pragma once
 // The one error composite formatting raises: a format text that does not parse, a format
-// item naming an argument that was not given, or a format specification the argument
+// item naming an argument that was not given, or a format specifier the argument
 // cannot take. Code that formats text coming from data catches it and falls back.
 
 #include <stdexcept>

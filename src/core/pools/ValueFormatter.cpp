@@ -229,7 +229,7 @@ struct StandardSpec {
     int precision = -1;
 };
 
-// A letter followed only by digits is a standard specification; anything else is a pattern.
+// A letter followed only by digits is a standard specifier; anything else is a pattern.
 bool ParseStandard(std::string_view spec, StandardSpec& parsed)
 {
     if (spec.empty()) {

@@ -140,7 +140,7 @@ TEST_F(StringUtilsFormatTest, RendersOneArgumentPerTableRow)
         {"{0:0\\#}", 5, "5#"},
         {"{0:00-00}", 1234, "12-34"},
         {"{0:.00}", 5.25, "5.25"},
-        // Arguments that take no specification ignore it.
+        // Arguments that take no specifier ignore it.
         {"{0:X2}", "ab", "ab"},
         {"{0:0.00}", true, "True"},
         // Alignment pads with blanks; a positive width right-aligns.
