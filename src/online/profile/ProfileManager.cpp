@@ -1,5 +1,6 @@
 #include "online/profile/ProfileManager.h"
 
+#include "game/achievements/AchievementsManager.h"
 #include "game/dictionary/DictionaryManager.h"
 #include "game/stats/GameStatsRecorder.h"
 #include "game/stats/OverallStatsTracker.h"
@@ -8,11 +9,13 @@
 
 namespace {
 
+// A keeper that was never created holds nothing beyond what is already stored, so it is
+// not created just to write that back.
 template <typename T>
 void SaveKeeper()
 {
-    if (const T* keeper = T::Instance()) {
-        keeper->Save();
+    if (T::Exists()) {
+        T::Instance()->Save();
     }
 }
 
@@ -24,5 +27,6 @@ void ProfileManager::SaveProfile()
     SaveKeeper<OverallStatsTracker>();
     SaveKeeper<GameStatsRecorder>();
     SaveKeeper<WatchStatsTracker>();
+    SaveKeeper<AchievementsManager>();
     Quendle::Core::Storage::KeyValueStorage::Flush();
 }
