@@ -53,6 +53,9 @@ function(zindle_benchmarks dir)
     add_executable(bench_${stem} ${src})
     target_link_libraries(bench_${stem} PRIVATE ${B_DEPS} benchmark::benchmark benchmark::benchmark_main SQLite::SQLite3)
     target_include_directories(bench_${stem} SYSTEM PRIVATE ${RAPIDJSON_INCLUDE_DIR})
+    target_compile_definitions(bench_${stem} PRIVATE
+      ZINDLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      ZINDLE_GENERATED_ASSETS_DIR="${ZINDLE_GENERATED_ASSETS_DIR}")
   endforeach()
 endfunction()
 
