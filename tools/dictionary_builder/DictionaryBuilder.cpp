@@ -191,7 +191,7 @@ BuiltDictionary DictionaryBuilder::BuildEnglish() const
         candidate.word.example_en = std::string(own.example);
         candidate.word.categories = {std::string(own.category)};
         candidate.word.translation = Text::Upper(own.translation);
-        candidate.word.rarity = 6 + SenseRarity(nullptr) / 2;
+        candidate.word.rarity = (m_sources.englishCommon.contains(candidate.lower) ? 0 : 6) + SenseRarity(nullptr) / 2;
         candidates.push_back(std::move(candidate));
         ++report.ownAdditions;
     }

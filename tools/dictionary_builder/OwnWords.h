@@ -19,11 +19,14 @@ struct OwnWord {
     std::string_view translation; // lower case, Spanish
 };
 
-// The installed English lists hold no real word starting with X (only numerals), and the
-// initial-letter achievement needs one.
+// Words the game needs that no installed source defines: the English lists hold no real
+// word starting with X (only numerals), which the initial-letter achievement needs, and
+// WordNet leaves out "your", which the scripted debug round deals.
 inline constexpr OwnWord c_englishAdditions[] = {
     {"xray", "a picture of the inside of something, such as bones in the body, made with rays that pass through it",
      "the doctor held the xray up to the light", "artifact", "radiografía"},
+    {"your", "belonging to or having to do with the person or people being spoken to",
+     "is this your coat?", "relation", "tu"},
 };
 
 struct OwnTranslation {
