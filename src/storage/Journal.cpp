@@ -392,32 +392,25 @@ void Journal::NoteWriteFailure(const Engine::FileStatus& status)
 
 Engine::FileStatus Journal::Flush()
 {
-    if (!m_file) {
-        return Engine::FileStatus::Success();
-    }
-    if (m_writeFailed) {
-        return Engine::FileStatus::FromErrno(EIO, "flush after a failed write", m_filePath.string());
-    }
-    const Engine::FileStatus status = m_file->Flush();
-    if (status) {
-        m_durableLength = m_file->Length();
-        m_durableCommandNumber = m_commandNumber;
-    } else {
-        NoteWriteFailure(status);
-    }
-    return status;
+    return Settle("flush", &Engine::FileWriter::Flush);
 }
 
 Engine::FileStatus Journal::Sync()
+{
+    return Settle("sync", &Engine::FileWriter::Sync);
+}
+
+Engine::FileStatus Journal::Settle(std::string_view operation, Engine::FileStatus (Engine::FileWriter::*settle)())
 {
     if (!m_file) {
         return Engine::FileStatus::Success();
     }
     if (m_writeFailed) {
-        return Engine::FileStatus::FromErrno(EIO, "sync after a failed write", m_filePath.string());
+        return Engine::FileStatus::FromErrno(EIO, std::string(operation) + " after a failed write", m_filePath.string());
     }
-    const Engine::FileStatus status = m_file->Sync();
+    const Engine::FileStatus status = ((*m_file).*settle)();
     if (status) {
+        // Everything written so far is now in the file: a later failure cuts back to here.
         m_durableLength = m_file->Length();
         m_durableCommandNumber = m_commandNumber;
     } else {

@@ -212,6 +212,8 @@ private:
 
     void WriteRecord(std::string_view command, std::string_view key, std::span<const Value> values);
     void NoteWriteFailure(const Engine::FileStatus& status);
+    // Flushes or syncs the writer and, on success, moves the durable mark to the end.
+    Engine::FileStatus Settle(std::string_view operation, Engine::FileStatus (Engine::FileWriter::*settle)());
     void ClearMode(IAccessor* mode);
     bool ComputeSeal(const std::uint8_t* data, std::size_t size, std::uint8_t* seal) const;
 
