@@ -1,5 +1,6 @@
 #include "game/stats/OverallStatsTracker.h"
 
+#include "game/achievements/GamesService.h"
 #include "game/stats/LocalCalendar.h"
 #include "game/stats/StatsMath.h"
 #include "game/stats/StatsScoreOutlet.h"
@@ -89,11 +90,8 @@ void OverallStatsTracker::FinaliseGame(int score, float game_time, int word_coun
     if (score > stat_high_score)
         stat_high_score = score;
 
-    if (!foul_play_suspected) {
-        StatsScoreOutlet& outlet = StatsScoreOutlet::Current();
-        if (outlet.IsGamesServiceUserSignedIn())
-            outlet.ReportGamesServiceScore(score, StatsScoreOutlet::GPGLeaderboardID);
-    }
+    if (!foul_play_suspected && GamesService::Current().IsSignedIn())
+        StatsScoreOutlet::Current().ReportGamesServiceScore(score, StatsScoreOutlet::GPGLeaderboardID);
 
     stat_total_points = StatsMath::SaturatingAdd(stat_total_points, score);
     stat_play_time += game_time;

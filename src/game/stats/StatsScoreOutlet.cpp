@@ -9,8 +9,11 @@ namespace {
 
 class DesktopScoreOutlet final : public StatsScoreOutlet {
 public:
-    bool IsGamesServiceUserSignedIn() override { return false; }
-    void ReportGamesServiceScore(std::int64_t, std::string_view) override {}
+    void ReportGamesServiceScore(std::int64_t score, std::string_view leaderboard_id) override
+    {
+        Engine::Console::Info("Games service (desktop): score " + std::to_string(score) + " on leaderboard " +
+                              std::string(leaderboard_id));
+    }
     void PostWatchHighScore(std::int32_t score) override
     {
         Engine::Console::Info("Statistics: watch high score " + std::to_string(score) +

@@ -1,12 +1,14 @@
 #pragma once
-// Where the statistics hand scores to services outside the game: the platform games
-// service's leaderboard (each finished game's score while its local user is signed in) and
-// the backend's watch leaderboard (each rise of the watch high score).
+// Where the statistics hand scores to leaderboards outside the game: the platform games
+// service's leaderboard (each fair game's score while the games service, GamesService,
+// reports its local user signed in) and the backend's watch leaderboard (each rise of the
+// watch high score).
 //
 // One outlet is installed process-wide; both calls are fire and forget. The desktop outlet,
-// installed until something else is, has no games service (never signed in, so no score is
-// reported) and no backend leaderboard connection (a watch post is logged and dropped).
-// Tests install a recording outlet and remove it again. Main thread only.
+// installed until something else is, writes each games-service score as an information
+// line (desktop builds have no platform leaderboard) and logs and drops each watch post
+// (this platform has no leaderboard connection for the watch). Tests install a recording
+// outlet and remove it again. Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -19,7 +21,6 @@ public:
 
     virtual ~StatsScoreOutlet() = default;
 
-    virtual bool IsGamesServiceUserSignedIn() = 0;
     virtual void ReportGamesServiceScore(std::int64_t score, std::string_view leaderboard_id) = 0;
     virtual void PostWatchHighScore(std::int32_t score) = 0;
 

@@ -62,11 +62,11 @@ TEST_F(OverallStatsTrackerTest, TheRollingWindowFillsThenShifts)
 
 TEST_F(OverallStatsTrackerTest, AGameFoldsIntoEveryFigureAndOnlyAFairOneIsReported)
 {
-    m_outlet->signedIn = true;
+    m_gamesService->Authenticate({});
     m_stats->FinaliseGame(12, 40.5f, 5, 2, 3, false);
     m_stats->FinaliseGame(12, 20.0f, 4, 1, 1, true);
     m_stats->FinaliseGame(9, 10.0f, 2, 0, 4, false);
-    m_outlet->signedIn = false;
+    m_gamesService->SignOut();
     m_stats->FinaliseGame(30, 10.0f, 8, 3, 2, false);
 
     EXPECT_EQ(m_stats->StatGameCount(), 4);

@@ -1,11 +1,12 @@
 #pragma once
 // A scene for the statistics tests: a virtual-clock runtime, a save store in a temporary
 // data folder that can be reopened from its file, a settable local calendar, a recording
-// score outlet, and small hand-made dictionary entries.
+// score outlet, a desktop games service, and small hand-made dictionary entries.
 
 #include "engine/core/Console.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/DataFolder.h"
+#include "game/achievements/GamesService_Desktop.h"
 #include "game/dictionary/DictionaryData.h"
 #include "game/stats/GameStatsTracker.h"
 #include "game/stats/LocalCalendar.h"
@@ -59,14 +60,12 @@ inline LocalDate Date(int year, unsigned month, unsigned day)
 
 class RecordingScoreOutlet final : public StatsScoreOutlet {
 public:
-    bool IsGamesServiceUserSignedIn() override { return signedIn; }
     void ReportGamesServiceScore(std::int64_t score, std::string_view leaderboard_id) override
     {
         reports.emplace_back(score, std::string(leaderboard_id));
     }
     void PostWatchHighScore(std::int32_t score) override { watchPosts.push_back(score); }
 
-    bool signedIn = false;
     std::vector<std::pair<std::int64_t, std::string>> reports;
     std::vector<std::int32_t> watchPosts;
 };
@@ -78,6 +77,7 @@ protected:
         Quendle::Core::Storage::KeyValueStorage::DisposeInstance();
         Engine::DataFolder::SetOverride(m_data.Path());
         StatsScoreOutlet::Install(m_outlet);
+        GamesService::Install(m_gamesService);
         LocalCalendar::SetDateSource([this] { return m_today; });
     }
     void TearDown() override
@@ -85,6 +85,7 @@ protected:
         Quendle::Core::Storage::KeyValueStorage::DisposeInstance();
         Engine::DataFolder::SetOverride({});
         StatsScoreOutlet::Install(nullptr);
+        GamesService::Install(nullptr);
         LocalCalendar::SetDateSource({});
     }
 
@@ -100,6 +101,8 @@ protected:
     Engine::Runtime m_runtime{m_clock};
     Engine::Testing::TempFolder m_data;
     std::shared_ptr<RecordingScoreOutlet> m_outlet = std::make_shared<RecordingScoreOutlet>();
+    // Signed out until a test signs it in.
+    std::shared_ptr<GamesService_Desktop> m_gamesService = std::make_shared<GamesService_Desktop>();
     LocalDate m_today = Date(2024, 3, 1);
 };
 
