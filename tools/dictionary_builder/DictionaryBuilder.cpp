@@ -70,17 +70,30 @@ std::int32_t SenseRarity(const LemmaInfo* info)
     return 6 - senses;
 }
 
-// The first candidate that is a single word of `vocabulary`.
-std::string FirstKnown(const std::vector<std::string>* candidates, const std::set<std::string>& vocabulary)
+// The translation of `word` among `candidates` (in dictionary order): the first that is a
+// single word of `vocabulary` and that `back` translates to `word` again, else the first
+// that is a word of `vocabulary` at all. The round trip picks the main sense ("caso" gives
+// "case", not "affair").
+std::string ChooseTranslation(const std::string& word, const std::vector<std::string>* candidates,
+                              const std::set<std::string>& vocabulary, const FreeDict& back)
 {
-    if (candidates != nullptr) {
-        for (const std::string& candidate : *candidates) {
-            if (vocabulary.contains(candidate)) {
-                return candidate;
-            }
+    if (candidates == nullptr) {
+        return {};
+    }
+    std::string first;
+    for (const std::string& candidate : *candidates) {
+        if (!vocabulary.contains(candidate)) {
+            continue;
+        }
+        const std::vector<std::string>* again = back.Translations(candidate);
+        if (again != nullptr && std::find(again->begin(), again->end(), word) != again->end()) {
+            return candidate;
+        }
+        if (first.empty()) {
+            first = candidate;
         }
     }
-    return {};
+    return first;
 }
 
 // For each word of `vocabulary` that some headword of `dictionary` translates to: the first
@@ -163,7 +176,8 @@ BuiltDictionary DictionaryBuilder::BuildEnglish() const
             built.classification = c_hidden;
             built.categories.insert(built.categories.begin(), std::string(OwnWords::c_secretCategory));
         }
-        std::string translation = FirstKnown(m_sources.englishToSpanish.Translations(word), m_sources.spanishWords);
+        std::string translation = ChooseTranslation(word, m_sources.englishToSpanish.Translations(word),
+                                                    m_sources.spanishWords, m_sources.spanishToEnglish);
         if (translation.empty()) {
             if (auto it = reverse.find(word); it != reverse.end()) {
                 translation = it->second;
@@ -216,7 +230,8 @@ BuiltDictionary DictionaryBuilder::BuildSpanish() const
         // A direct translation is a sign of a familiar word; one found only in the other
         // direction less so, and none at all least.
         std::int32_t sourceRarity = 0;
-        std::string translation = FirstKnown(m_sources.spanishToEnglish.Translations(word), m_sources.englishWords);
+        std::string translation = ChooseTranslation(word, m_sources.spanishToEnglish.Translations(word),
+                                                    m_sources.englishWords, m_sources.englishToSpanish);
         for (const OwnWords::OwnTranslation& own : OwnWords::c_spanishTranslations) {
             if (translation.empty() && own.word == word) {
                 translation = std::string(own.translation);

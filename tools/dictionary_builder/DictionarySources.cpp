@@ -54,16 +54,16 @@ std::optional<DictionarySources> DictionarySources::Load(const SourcePaths& path
     if (!spanish) {
         return std::nullopt;
     }
-    std::optional<WordNet> wordNet = WordNet::Load(paths.wordNet, error);
-    if (!wordNet) {
-        return std::nullopt;
-    }
     std::optional<FreeDict> toSpanish = FreeDict::Load(paths.englishToSpanish, error);
     if (!toSpanish) {
         return std::nullopt;
     }
     std::optional<FreeDict> toEnglish = FreeDict::Load(paths.spanishToEnglish, error);
     if (!toEnglish) {
+        return std::nullopt;
+    }
+    std::optional<WordNet> wordNet = WordNet::Load(paths.wordNet, error);
+    if (!wordNet) {
         return std::nullopt;
     }
     DictionarySources sources(std::move(*wordNet), std::move(*toSpanish), std::move(*toEnglish));

@@ -52,6 +52,18 @@ std::optional<std::string> Inflate(const std::filesystem::path& path, std::strin
         }
         content.append(buffer, static_cast<std::size_t>(read));
     }
+    // A file cut short ends without an error from gzread; zlib notes it instead. A file that
+    // is not gzip at all would be passed through as it is.
+    int code = Z_OK;
+    const char* message = gzerror(file.get(), &code);
+    if (code != Z_OK) {
+        error = "cannot inflate " + path.string() + ": " + message;
+        return std::nullopt;
+    }
+    if (gzdirect(file.get()) != 0) {
+        error = path.string() + " is not compressed with gzip";
+        return std::nullopt;
+    }
     return content;
 }
 

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
 namespace {
 
 using Entry = DictionaryModel::DictionaryEntry;
@@ -445,18 +447,66 @@ TEST_F(GeneratedDictionaryTest, AchievementReferencesExistInTheData)
     EXPECT_GT(checked, 0);
 }
 
+// Runs the builder on the given source folders; answers its exit status.
+int RunBuilder(const std::filesystem::path& out, const std::filesystem::path& dict, const std::filesystem::path& wordNet,
+               const std::filesystem::path& dictd)
+{
+    const auto quoted = [](const std::filesystem::path& path) { return "\"" + path.string() + "\""; };
+    const std::string command = quoted(ZINDLE_DICTIONARY_BUILDER) + " --out " + quoted(out) + " --dict " + quoted(dict)
+        + " --wordnet " + quoted(wordNet) + " --dictd " + quoted(dictd) + " > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST_F(GeneratedDictionaryTest, BuilderGivesTheSameBytesAgain)
 {
     Engine::Testing::TempFolder folder;
-    const std::string command = std::string("\"") + ZINDLE_DICTIONARY_BUILDER + "\" --out \"" + folder.Path().string()
-        + "\" --dict " ZINDLE_WORD_DATA_DICT " --wordnet " ZINDLE_WORD_DATA_WORDNET " --dictd " ZINDLE_WORD_DATA_DICTD
-        " > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_EQ(RunBuilder(folder.Path(), ZINDLE_WORD_DATA_DICT, ZINDLE_WORD_DATA_WORDNET, ZINDLE_WORD_DATA_DICTD), 0);
     for (const char* name : {c_englishName, c_spanishName}) {
         const std::string file = std::string(name) + ".json";
         const std::string again = ReadFile(folder.Path() / file);
         EXPECT_FALSE(again.empty()) << name;
         EXPECT_TRUE(again == ReadFile(std::filesystem::path(ZINDLE_GENERATED_ASSETS_DIR) / file)) << name;
+    }
+}
+
+// A missing or damaged source stops the build with a failure and writes no asset.
+TEST_F(GeneratedDictionaryTest, BuilderFailsCleanlyOnMissingOrDamagedSources)
+{
+    Engine::Testing::TempFolder empty;
+    Engine::Testing::TempFolder wordNet;
+    Engine::Testing::TempFolder dictd;
+    Engine::Testing::TempFolder plainDictd;
+    for (const char* part : {"noun", "verb", "adj", "adv"}) {
+        for (const std::string& file : {std::string("index.") + part, std::string(part) + ".exc"}) {
+            std::filesystem::copy_file(std::filesystem::path(ZINDLE_WORD_DATA_WORDNET) / file, wordNet.Path() / file);
+        }
+    }
+    for (const char* stem : {"freedict-eng-spa", "freedict-spa-eng"}) {
+        const std::filesystem::path source = std::filesystem::path(ZINDLE_WORD_DATA_DICTD) / stem;
+        std::filesystem::copy_file(source.string() + ".index", dictd.Path() / (std::string(stem) + ".index"));
+        const std::string body = ReadFile(source.string() + ".dict.dz");
+        std::ofstream(dictd.Path() / (std::string(stem) + ".dict.dz"), std::ios::binary) << body.substr(0, body.size() / 2);
+        std::filesystem::copy_file(source.string() + ".index", plainDictd.Path() / (std::string(stem) + ".index"));
+        std::ofstream(plainDictd.Path() / (std::string(stem) + ".dict.dz"), std::ios::binary) << "plain text";
+    }
+
+    struct Case {
+        const char* name;
+        std::filesystem::path dict;
+        std::filesystem::path wordNet;
+        std::filesystem::path dictd;
+    };
+    const Case cases[] = {
+        {"no word lists", empty.Path(), ZINDLE_WORD_DATA_WORDNET, ZINDLE_WORD_DATA_DICTD},
+        {"WordNet without its data files", ZINDLE_WORD_DATA_DICT, wordNet.Path(), ZINDLE_WORD_DATA_DICTD},
+        {"truncated dictionaries", ZINDLE_WORD_DATA_DICT, ZINDLE_WORD_DATA_WORDNET, dictd.Path()},
+        {"dictionaries that are not compressed", ZINDLE_WORD_DATA_DICT, ZINDLE_WORD_DATA_WORDNET, plainDictd.Path()},
+    };
+    for (const Case& c : cases) {
+        Engine::Testing::TempFolder out;
+        EXPECT_EQ(RunBuilder(out.Path(), c.dict, c.wordNet, c.dictd), 1) << c.name;
+        EXPECT_TRUE(std::filesystem::is_empty(out.Path())) << c.name;
     }
 }
 
