@@ -49,6 +49,7 @@ void BM_GameEndEvent(benchmark::State& state)
     Engine::Runtime runtime(std::make_shared<Engine::VirtualClock>());
     Engine::Random::Seed(3);
     GameStatsTracker& tracker = *GameStatsTracker::Instance();
+    // A tracker outside the scene: default figures, and the save store is never touched.
     OverallStatsTracker overallSource;
     FillRound(tracker, static_cast<int>(state.range(0)));
     const GameEndAnalytics::RoundFigures round{120, 60, 4, "AELT"};

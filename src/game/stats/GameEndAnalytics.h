@@ -42,7 +42,8 @@ public:
     GameEndAnalytics() = delete;
 
     static Quendle::Analytics::AnalyticEvent Build(const RoundFigures& round, const GameStatsTracker& tracker,
-                                                   const OverallStatsTracker& overall, const CollectionFigures& collection,
+                                                   const OverallStatsTracker& overall,
+                                                   const CollectionFigures& collection,
                                                    const std::optional<std::string>& remote_config_version);
     static void Post(const RoundFigures& round);
 

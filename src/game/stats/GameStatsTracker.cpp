@@ -83,8 +83,9 @@ int GameStatsTracker::GetWordsSolvedCount() const
 
 int GameStatsTracker::GetWordsSpelledQuicklyCount() const
 {
-    return static_cast<int>(std::count_if(game_stat_entries.begin(), game_stat_entries.end(),
-                                          [](const GameStatEntry& entry) { return entry.time_elapsed < c_quickSpellTime; }));
+    return static_cast<int>(
+        std::count_if(game_stat_entries.begin(), game_stat_entries.end(),
+                      [](const GameStatEntry& entry) { return entry.time_elapsed < c_quickSpellTime; }));
 }
 
 float GameStatsTracker::GetAverageSolveTime() const

@@ -204,6 +204,13 @@ TEST_F(OverallStatsTrackerTest, CreationLoadsTheStoredFiguresAndDamagedOnesDefau
     EXPECT_THAT(created->stat_rolling_average_scores, ElementsAre(-1, -1, 17, -1, -1));
     EXPECT_FLOAT_EQ(created->GetRollingAverageScore(), 17.0f);
     EXPECT_EQ(capture.Lines().size(), 1u);
+
+    // Not kept across a scene load: unsaved figures go, and the next lookup reads the store.
+    created->SetStatHighScore(99);
+    m_runtime.LoadScene([] {});
+    m_runtime.Step();
+    EXPECT_FALSE(OverallStatsTracker::Exists());
+    EXPECT_EQ(OverallStatsTracker::Instance()->StatHighScore(), 41);
 }
 
 } // namespace

@@ -120,8 +120,10 @@ TEST_F(WatchStatsTrackerTest, AWatchGameFoldsInCountsItsWordsAndIsReported)
     EXPECT_EQ(dictionary.GetSpecificSingleWord("LEAD")->spell_count, 2);
     EXPECT_EQ(dictionary.GetSpecificSingleWord("DEAL")->spell_count, 0);
     int unknownWordWarnings = 0;
-    for (const auto& line : capture.Lines())
-        unknownWordWarnings += line.severity == Engine::ConsoleSeverity::Warning && line.text.find("ZZZZ") != std::string::npos;
+    for (const auto& line : capture.Lines()) {
+        if (line.severity == Engine::ConsoleSeverity::Warning && line.text.find("ZZZZ") != std::string::npos)
+            ++unknownWordWarnings;
+    }
     EXPECT_EQ(unknownWordWarnings, 1);
 
     ASSERT_EQ(provider->sent.size(), 2u);
