@@ -52,9 +52,8 @@ inline GameStatsTracker::AttemptList Attempts(std::initializer_list<const char*>
 // The local date of a calendar day.
 inline LocalDate Date(int year, unsigned month, unsigned day)
 {
-    using namespace std::chrono;
-    const sys_days date{std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day}};
-    const sys_days first{std::chrono::year{year} / January / 1};
+    const std::chrono::sys_days date{std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day}};
+    const std::chrono::sys_days first{std::chrono::year{year} / std::chrono::January / 1};
     return LocalDate{year, static_cast<int>((date - first).count()) + 1};
 }
 
