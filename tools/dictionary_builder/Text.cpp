@@ -99,28 +99,10 @@ char32_t Text::Upper(char32_t c)
     return c;
 }
 
-char32_t Text::Lower(char32_t c)
-{
-    if (c >= U'A' && c <= U'Z') {
-        return c + 0x20;
-    }
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) {
-        return c + 0x20;
-    }
-    return c;
-}
-
 std::string Text::Upper(std::string_view text)
 {
     std::vector<char32_t> codePoints = Decode(text);
     std::transform(codePoints.begin(), codePoints.end(), codePoints.begin(), [](char32_t c) { return Upper(c); });
-    return Encode(codePoints);
-}
-
-std::string Text::Lower(std::string_view text)
-{
-    std::vector<char32_t> codePoints = Decode(text);
-    std::transform(codePoints.begin(), codePoints.end(), codePoints.begin(), [](char32_t c) { return Lower(c); });
     return Encode(codePoints);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // UTF-8 helpers for the dictionary builder: decoding to code points, encoding, the
-// upper-casing of the letters our word lists use, letter sets and JSON string escaping.
+// upper-casing of the letters our word lists use, letter sets, trimming and JSON string
+// escaping.
 // Pure functions over values; any thread.
 
 #include <cstdint>
@@ -22,9 +23,7 @@ public:
     // Upper case for ASCII and the Latin-1 letters (à..þ without ÷); other code points
     // are kept. Enough for English and Spanish words.
     static char32_t Upper(char32_t c);
-    static char32_t Lower(char32_t c);
     static std::string Upper(std::string_view text);
-    static std::string Lower(std::string_view text);
 
     // A word's letters sorted by code point, encoded again: "ÑAME" gives "AEMÑ".
     static std::string LetterSet(std::string_view word);
@@ -33,7 +32,7 @@ public:
     // `text` as the body of a JSON string (quotes, backslashes and control characters escaped).
     static void AppendJsonString(std::string& out, std::string_view text);
 
-    // A whole trimmed of ASCII white space at both ends.
+    // `text` without the ASCII white space at both ends.
     static std::string_view Trim(std::string_view text);
 };
 
