@@ -155,6 +155,7 @@ int main(int argc, char** argv)
         Engine::Random::Seed(*options.seed);
     }
     Engine::Resources::SetRoot(ZINDLE_ASSETS_DIR);
+    Engine::Resources::SetGeneratedRoot(ZINDLE_GENERATED_ASSETS_DIR);
     Engine::DesktopParametersPlugin::SetIdentity({
         Quendle::Core::ProjectConfig::Instance()->BuildBundleIdentifier(),
         std::string(Quendle::Core::BuildIdentity::BuildNumber()),
