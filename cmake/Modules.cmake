@@ -29,8 +29,13 @@ endfunction()
 
 # One GoogleTest executable per test folder; each test is its own CTest case.
 function(zindle_tests name dir)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "WITH_SUPPORT" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  if(T_WITH_SUPPORT AND sources)
+    # The shared harness (scripted player, scene builders) for tests of the whole game.
+    file(GLOB_RECURSE support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+    list(APPEND sources ${support})
+  endif()
   if(NOT sources)
     return()
   endif()
