@@ -204,7 +204,7 @@ bool AchievementState::UpdateUnlockState()
     if (!prerequisite.empty()) {
         // A prerequisite that names no achievement (logged when the definitions load) is
         // never complete.
-        const AchievementsManager* manager = AchievementsManager::Instance();
+        const AchievementsManager* manager = AchievementsManager::Exists() ? AchievementsManager::Instance() : nullptr;
         const std::shared_ptr<AchievementState> required =
             manager != nullptr ? manager->GetAchievementState(prerequisite) : nullptr;
         if (!required || !required->IsComplete()) {
@@ -303,10 +303,12 @@ bool AchievementState::UpdateCompletionSimple(std::int32_t new_value)
 {
     const std::int32_t target = achievement_data->integer_data;
     completion_int = new_value;
-    // A whole-number quotient, as the games service has always been given: 0 until the
-    // target is reached. Widened so the one overflowing division cannot happen.
-    completion_fraction =
-        target == 0 ? 0.0f : static_cast<float>(static_cast<std::int64_t>(new_value) / static_cast<std::int64_t>(target));
+    // The quotient is a whole number, so the fraction stays 0 until the target is reached
+    // (the games service sees no partial progress for these). Widened so that the one
+    // overflowing division cannot happen.
+    const std::int64_t quotient =
+        target == 0 ? 0 : static_cast<std::int64_t>(new_value) / static_cast<std::int64_t>(target);
+    completion_fraction = static_cast<float>(quotient);
     return new_value >= target && Completed();
 }
 

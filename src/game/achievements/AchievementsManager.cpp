@@ -234,7 +234,8 @@ void AchievementsManager::Reset()
 
 // ---- Queries and flags ----
 
-std::shared_ptr<const AchievementsManager::AchievementData> AchievementsManager::GetAchievement(std::string_view id) const
+std::shared_ptr<const AchievementsManager::AchievementData>
+AchievementsManager::GetAchievement(std::string_view id) const
 {
     const auto found = std::find_if(achievements_data.begin(), achievements_data.end(),
                                     [id](const auto& definition) { return definition->id == id; });

@@ -34,6 +34,6 @@ void GamesService_Desktop::LoadAchievements(LoadAchievementsCallback callback)
 void GamesService_Desktop::ReportProgress(std::string_view achievement_id, double progress)
 {
     m_reports.push_back({std::string(achievement_id), progress});
-    Engine::Console::Info(
-        Quendle::Core::StringUtils::Format("Games service (desktop): achievement {0} at {1}%", achievement_id, progress));
+    Engine::Console::Info(Quendle::Core::StringUtils::Format("Games service (desktop): achievement {0} at {1}%",
+                                                             achievement_id, progress));
 }

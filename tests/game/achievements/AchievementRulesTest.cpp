@@ -267,7 +267,8 @@ TEST_F(AchievementRules, CollectionsListTheirFoundWordsAndLogMissingReferences)
     Boot({"missing", "WordCompletionBilingual", 0, "ALPY"});
     bool logged = false;
     for (const auto& line : m_console->Lines()) {
-        logged = logged || (line.severity == Engine::ConsoleSeverity::Error && line.text.find("'missing'") != std::string::npos);
+        logged = logged ||
+                 (line.severity == Engine::ConsoleSeverity::Error && line.text.find("'missing'") != std::string::npos);
     }
     EXPECT_TRUE(logged);
 }

@@ -9,6 +9,7 @@
 #include "text/data/StringTableData.h"
 #include "text/data/StringTableDictionary.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -79,7 +80,8 @@ TEST(PackagedAchievements, CoverEveryTypeInProperSeries)
             EXPECT_TRUE(topTiers.emplace(d->id, d->tier).second);
         }
     }
-    const auto series = std::count_if(definitions.begin(), definitions.end(), [](const auto& d) { return d->tier == 1; });
+    const auto series =
+        std::count_if(definitions.begin(), definitions.end(), [](const auto& d) { return d->tier == 1; });
     EXPECT_EQ(static_cast<std::size_t>(series), topTiers.size());
     EXPECT_GT(definitions.size(), static_cast<std::size_t>(series)) << "no tier series";
 }
@@ -88,8 +90,9 @@ TEST(PackagedAchievements, EveryTextKeyIsInBothStringFiles)
 {
     const auto definitions = PackagedDefinitions();
     for (const char* language : {"english", "spanish"}) {
-        const std::string text =
-            ReadFile(std::filesystem::path(ZINDLE_SOURCE_DIR) / "assets" / "Data" / ("strings_" + std::string(language) + ".tsv"));
+        const std::filesystem::path file = std::filesystem::path(ZINDLE_SOURCE_DIR) / "assets" / "Data" /
+                                           ("strings_" + std::string(language) + ".tsv");
+        const std::string text = ReadFile(file);
         Data::StringTableDictionary table;
         ASSERT_TRUE(Data::StringTableData::LoadDictionary(text, table, false).Ok()) << language;
         for (const auto& d : definitions) {
