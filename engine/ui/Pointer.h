@@ -1,0 +1,36 @@
+#pragma once
+// The pointer: whether the primary button is held and where the pointer is.
+//
+// On the desktop the left mouse button stands in for the finger; the window feeds this
+// state from its events, and tests feed it directly (Press, MoveTo, Release or Set). The
+// position is in screen pixels, lower-left origin, y upwards (the space of
+// RectTransform::ScreenRect). The state is shared by the whole process; Reset returns it
+// to released at the origin. Main thread only.
+
+#include "engine/ui/Vector2.h"
+
+namespace Engine {
+
+struct PointerState {
+    bool primaryHeld = false;
+    Vector2 position{};
+    friend bool operator==(const PointerState&, const PointerState&) = default;
+};
+
+class Pointer {
+public:
+    static PointerState Current() noexcept;
+    static bool IsPrimaryHeld() noexcept { return Current().primaryHeld; }
+    static Vector2 Position() noexcept { return Current().position; }
+
+    // Holds the primary button at `position`.
+    static void Press(Vector2 position) noexcept;
+    // Moves the pointer, held or not.
+    static void MoveTo(Vector2 position) noexcept;
+    // Lets go of the primary button where the pointer is.
+    static void Release() noexcept;
+    static void Set(PointerState state) noexcept;
+    static void Reset() noexcept;
+};
+
+} // namespace Engine
