@@ -1,0 +1,52 @@
+#include "engine/ui/Canvas.h"
+
+#include "engine/core/Console.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace Engine {
+
+namespace {
+Vector2& ScreenSizeStore() noexcept
+{
+    static Vector2 s_screenSize = Canvas::c_referenceResolution;
+    return s_screenSize;
+}
+} // namespace
+
+float Canvas::ScaleFactor() const noexcept
+{
+    const Vector2 screen = ScreenSize();
+    const float widthLog = std::log2(screen.x / c_referenceResolution.x);
+    const float heightLog = std::log2(screen.y / c_referenceResolution.y);
+    return std::exp2(widthLog + (heightLog - widthLog) * m_matchWidthOrHeight);
+}
+
+void Canvas::SetMatchWidthOrHeight(float match) noexcept
+{
+    m_matchWidthOrHeight = std::isfinite(match) ? std::clamp(match, 0.0f, 1.0f) : 0.5f;
+}
+
+Vector2 Canvas::ScreenSize() noexcept
+{
+    return ScreenSizeStore();
+}
+
+bool Canvas::SetScreenSize(Vector2 pixels)
+{
+    if (!std::isfinite(pixels.x) || !std::isfinite(pixels.y) || pixels.x <= 0.0f || pixels.y <= 0.0f) {
+        Console::Error("Canvas: refused screen size " + std::to_string(pixels.x) + "x" + std::to_string(pixels.y));
+        return false;
+    }
+    ScreenSizeStore() = pixels;
+    return true;
+}
+
+void Canvas::BindMembers(TypeBinder<Canvas>& binder)
+{
+    binder.Field("m_matchWidthOrHeight", &Canvas::m_matchWidthOrHeight);
+}
+
+} // namespace Engine
