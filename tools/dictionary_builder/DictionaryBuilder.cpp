@@ -130,6 +130,34 @@ std::int32_t DictionaryBuilder::EntryDifficulty(const std::vector<BuiltWord>& wo
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, 0, INT32_MAX));
 }
 
+bool DictionaryBuilder::IsRomanNumeral(std::string_view word)
+{
+    // A numeral in its standard form reads back to the same letters; real words made of the
+    // same letters ("dill", "mild", "mill") do not.
+    static constexpr std::array<std::pair<int, std::string_view>, 13> c_numerals = {{
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"}, {10, "x"}, {9, "ix"}, {5, "v"}, {4, "iv"}, {1, "i"},
+    }};
+    int value = 0;
+    std::string_view rest = word;
+    for (const auto& [amount, letters] : c_numerals) {
+        while (rest.starts_with(letters)) {
+            value += amount;
+            rest.remove_prefix(letters.size());
+        }
+    }
+    if (word.empty() || !rest.empty()) {
+        return false;
+    }
+    std::string written;
+    for (const auto& [amount, letters] : c_numerals) {
+        for (; value >= amount; value -= amount) {
+            written += letters;
+        }
+    }
+    return written == word;
+}
+
 bool DictionaryBuilder::IsSecret(const LemmaInfo& info) const
 {
     // Only words whose own main sense, or at least a third of their senses, the sources mark;
@@ -158,6 +186,11 @@ BuiltDictionary DictionaryBuilder::BuildEnglish() const
         const std::optional<LemmaInfo> info = m_sources.wordNet.Lookup(word);
         if (!info || info->definition.empty()) {
             ++report.leftOutWithoutDefinition;
+            continue;
+        }
+        if (IsRomanNumeral(word)) {
+            // "xiii" is a number written in letters, not a word anyone would spell.
+            ++report.leftOutExcluded;
             continue;
         }
         if (info->slurSenses > 0) {

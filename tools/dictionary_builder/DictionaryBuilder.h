@@ -75,6 +75,8 @@ private:
     };
 
     BuiltDictionary Assemble(std::vector<Candidate> candidates, std::string_view firstWord, BuildReport report) const;
+    // A number written in Roman numerals ("xiii"): not a word anyone would spell.
+    static bool IsRomanNumeral(std::string_view word);
     bool IsSecret(const LemmaInfo& info) const;
 
     const DictionarySources& m_sources;

@@ -348,12 +348,23 @@ TEST_F(GeneratedDictionaryTest, SecretWordsAreHiddenCategorisedAndCanBeDealt)
 
 TEST_F(GeneratedDictionaryTest, ExcludedWordsAreLeftOut)
 {
+    std::set<std::string> english;
     for (const Language& language : Languages()) {
         for (const auto& entry : language.entries) {
             for (const auto& word : entry->words) {
                 EXPECT_FALSE(Quendle::Tools::OwnWords::IsExcluded(Lower(word->letters))) << language.name;
+                if (language.language == ProfileManager::PuzzleLanguages::English) {
+                    english.insert(word->letters);
+                }
             }
         }
+    }
+    // Numbers written in Roman numerals are not words, but words of the same letters are.
+    for (const char* numeral : {"VIII", "XIII", "XXIV", "XCII", "LXIV"}) {
+        EXPECT_FALSE(english.contains(numeral)) << numeral;
+    }
+    for (const char* word : {"MILD", "MILL", "DILL"}) {
+        EXPECT_TRUE(english.contains(word)) << word;
     }
 }
 
