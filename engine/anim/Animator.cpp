@@ -2,6 +2,7 @@
 
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Handle.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 
@@ -149,7 +150,11 @@ void Animator::OnEnable()
         Rebind();
     }
     if (!m_frameHook.has_value())
-        m_frameHook = Runtime::Instance().AddAnimationHandler([this] { Update(Time::deltaTime()); });
+        m_frameHook = Runtime::Instance().AddAnimationHandler([self = Handle<Animator>(*this)] {
+            // An animator destroyed earlier in the same step reads as empty here.
+            if (Animator* animator = self.Get())
+                animator->Update(Time::deltaTime());
+        });
 }
 
 void Animator::OnDisable()

@@ -35,6 +35,11 @@ void Pointer::Set(PointerState state) noexcept
     Store() = state;
 }
 
+void Pointer::SetFromWindow(bool leftHeld, Vector2 windowPosition, float windowHeight) noexcept
+{
+    Store() = {leftHeld, {windowPosition.x, windowHeight - windowPosition.y}};
+}
+
 void Pointer::Reset() noexcept
 {
     Store() = {};

@@ -1,8 +1,9 @@
 #pragma once
 // The pointer: whether the primary button is held and where the pointer is.
 //
-// On the desktop the left mouse button stands in for the finger; the window feeds this
-// state from its events, and tests feed it directly (Press, MoveTo, Release or Set). The
+// On the desktop the left mouse button stands in for the finger: the window feeds this
+// state from its mouse events (SetFromWindow), and tests feed it directly (Press, MoveTo,
+// Release or Set). The
 // position is in screen pixels, lower-left origin, y upwards (the space of
 // RectTransform::ScreenRect). The state is shared by the whole process; Reset returns it
 // to released at the origin. Main thread only.
@@ -30,6 +31,9 @@ public:
     // Lets go of the primary button where the pointer is.
     static void Release() noexcept;
     static void Set(PointerState state) noexcept;
+    // The mouse as a window reports it: left button held, position in window pixels from
+    // the top-left corner, y downwards, in a window `windowHeight` pixels tall.
+    static void SetFromWindow(bool leftHeld, Vector2 windowPosition, float windowHeight) noexcept;
     static void Reset() noexcept;
 };
 

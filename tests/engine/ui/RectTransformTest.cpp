@@ -179,6 +179,13 @@ TEST_F(RectTransformTest, AnInjectedPointerHitsTheZoneItIsIn)
     Engine::Pointer::Release();
     EXPECT_EQ(Engine::Pointer::Current(), (Engine::PointerState{false, {591, 1000}}));
 
+    // The window counts from the top; the zone's top edge is 910 pixels down a 1920 screen.
+    Engine::Pointer::SetFromWindow(true, {540, 905}, 1920);
+    EXPECT_EQ(Engine::Pointer::Current(), (Engine::PointerState{true, {540, 1015}}));
+    EXPECT_FALSE(zone.ContainsScreenPoint(Engine::Pointer::Position()));
+    Engine::Pointer::SetFromWindow(true, {540, 915}, 1920);
+    EXPECT_TRUE(zone.ContainsScreenPoint(Engine::Pointer::Position()));
+
     Engine::ConsoleCapture capture;
     EXPECT_FALSE(Engine::Canvas::SetScreenSize({0, 100}));
     EXPECT_EQ(Engine::Canvas::ScreenSize(), Engine::Canvas::c_referenceResolution);
