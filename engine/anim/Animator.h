@@ -73,6 +73,9 @@ protected:
     void OnDestroy() override;
 
 private:
+    // The per-frame hook stays unused: the runtime's animation step advances animators.
+    using Component::Update;
+
     const AnimatorParameter* Parameter(std::string_view name, AnimatorParameterKind kind, std::size_t& index) const;
     bool Write(std::string_view name, AnimatorParameterKind kind, AnimatorValue value);
     void Unhook();
