@@ -243,6 +243,9 @@ void AudioController::SetMusicIntensity(std::int32_t intensity, bool transition)
     // A level outside the four layers would fade a layer that does not exist.
     intensity = std::clamp(intensity, 0, NumMusicSources - 1);
     if (!transition) {
+        // A fade step left running would go on moving the layer next to the old level.
+        music_transition_timer = 0.0f;
+        music_quick_transition = false;
         music_intensity = intensity;
         music_intensity_target = intensity;
         for (std::size_t layer = 0; layer < source_music.size(); ++layer) {
