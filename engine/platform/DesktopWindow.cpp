@@ -1,6 +1,8 @@
 #include "engine/platform/DesktopWindow.h"
 
 #include "engine/platform/DesktopLifecycle.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Pointer.h"
 
 #include <SDL.h>
 
@@ -37,8 +39,38 @@ struct DesktopWindow::Impl {
         case SDL_WINDOWEVENT_FOCUS_GAINED: lifecycle.OnWindowEvent(WindowEvent::FocusGained); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: lifecycle.OnWindowEvent(WindowEvent::FocusLost); break;
         case SDL_WINDOWEVENT_CLOSE: lifecycle.OnWindowEvent(WindowEvent::CloseRequested); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreenSize(); break;
         default: break;
         }
+    }
+
+    // The canvas lays out in drawable pixels, which differ from window units on high-DPI displays.
+    void UpdateScreenSize()
+    {
+        int width = 0;
+        int height = 0;
+        if (SDL_GetRendererOutputSize(renderer, &width, &height) == 0) {
+            Canvas::SetScreenSize(Vector2{static_cast<float>(width), static_cast<float>(height)});
+        }
+    }
+
+    // The left mouse button stands in for the finger.
+    void UpdatePointer()
+    {
+        int x = 0;
+        int y = 0;
+        const Uint32 buttons = SDL_GetMouseState(&x, &y);
+        int windowWidth = 0;
+        int windowHeight = 0;
+        SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+        int pixelWidth = windowWidth;
+        int pixelHeight = windowHeight;
+        SDL_GetRendererOutputSize(renderer, &pixelWidth, &pixelHeight);
+        const float scaleX = windowWidth > 0 ? static_cast<float>(pixelWidth) / static_cast<float>(windowWidth) : 1.0f;
+        const float scaleY = windowHeight > 0 ? static_cast<float>(pixelHeight) / static_cast<float>(windowHeight) : 1.0f;
+        Pointer::SetFromWindow((buttons & SDL_BUTTON_LMASK) != 0,
+                               Vector2{static_cast<float>(x) * scaleX, static_cast<float>(y) * scaleY},
+                               static_cast<float>(pixelHeight));
     }
 };
 
@@ -75,6 +107,7 @@ bool DesktopWindow::Open(const std::string& title, int width, int height, std::s
         error = SDL_GetError();
         return false;
     }
+    m_impl->UpdateScreenSize();
     return true;
 }
 
@@ -96,6 +129,7 @@ void DesktopWindow::Pump()
             m_impl->lifecycle.OnWindowEvent(WindowEvent::CloseRequested);
         }
     }
+    m_impl->UpdatePointer();
 }
 
 void DesktopWindow::Present()
