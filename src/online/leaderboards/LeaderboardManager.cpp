@@ -7,8 +7,11 @@
 #include "engine/core/Time.h"
 #include "game/stats/OverallStatsTracker.h"
 #include "online/leaderboards/BackendUser.h"
+#include "online/leaderboards/MessagingService.h"
 #include "online/profile/ProfileManager.h"
 #include "storage/KeyValueStorage.h"
+#include "text/data/Database.h"
+#include "text/data/StringTableData.h"
 
 #include <utility>
 
@@ -196,6 +199,27 @@ void LeaderboardManager::ProcessNormalRead()
         else if (before.Score <= previousScore && now->Score > latestScore)
             m_normalPlayersWhoOvertookUser->push_back(*now);
     }
+    for (const LeaderboardScore& friendRow : *m_normalPlayersOvertakenByUser)
+        SendOvertakeMessage(friendRow.UserID);
+}
+
+void LeaderboardManager::SendOvertakeMessage(std::int64_t userId)
+{
+    const Quendle::Corvane::IRequestManager* connection = Quendle::Corvane::CoreObjectManager::ServerConnection();
+    const Quendle::Corvane::IOnlineServiceManager* services = Quendle::Corvane::CoreObjectManager::ServiceManager();
+    if (connection == nullptr || !connection->IsReady() || services == nullptr)
+        return;
+    const auto messaging = services->GetService<Quendle::Corvane::V1::MessagingService>();
+    if (messaging == nullptr)
+        return;
+    const OverallStatsTracker* stats = OverallStatsTracker::Instance();
+    const std::int32_t highScore = stats != nullptr ? stats->StatHighScore() : 0;
+    const Quendle::Core::FormatArg parameters[] = {Quendle::Core::FormatArg(std::string_view(Quendle::Online::BackendUser::GetUserName())),
+                                                   Quendle::Core::FormatArg(highScore)};
+    const Data::StringTableData* table = Data::Database::Instance().GetData<Data::StringTableData>();
+    std::string text = table != nullptr ? table->TranslateWithParameter(c_overtakeTextId, parameters)
+                                        : std::string(c_overtakeTextId);
+    messaging->SendUserMessageWithPush({userId, 0, c_overtakeMessageExpirySeconds, std::string(c_pushTitle), std::move(text)});
 }
 
 const std::optional<LeaderboardManager::LeaderboardReadResult>&

@@ -1,7 +1,8 @@
 #pragma once
 // The player's friends leaderboards: posts new high scores, reads the board view of the
 // player and friends, keeps the latest and previous read of each board, and works out on
-// the main board which friends the player passed or was passed by between two reads.
+// the main board which friends the player passed or was passed by between two reads;
+// every friend passed gets an inbox message with a push notification.
 //
 // Every backend call goes through one queue, advanced each frame, that runs one call at a
 // time and only while the player is logged in to the backend. Reads are only for players
@@ -46,6 +47,9 @@ public:
     static constexpr float m_minimumTimeBetweenLeaderboardRequests = 120.0f;
     static constexpr std::int32_t m_LeaderboardEntryRequestCount = 100;
     static constexpr float c_never = std::numeric_limits<float>::lowest();
+    static constexpr std::string_view c_overtakeTextId = "ID_LEADERBOARD_NOTIFICATION_TEXT";
+    static constexpr std::string_view c_pushTitle = "Zindle";
+    static constexpr double c_overtakeMessageExpirySeconds = 2.0 * 24.0 * 60.0 * 60.0;
 
     // Flushes the save store, then queues the post (also while signed out).
     void PostHighScoreToLeaderboard(ELeaderboard leaderboard, std::int32_t newHighScore);
@@ -83,6 +87,8 @@ private:
     void OnPostComplete();
     void OnReadComplete(LeaderboardReadResult result);
     void ProcessNormalRead();
+    // Tells a friend the player passed them; sent at once, outside the queue, unfollowed.
+    static void SendOvertakeMessage(std::int64_t userId);
     static bool IsKnownBoard(ELeaderboard leaderboard);
     static std::shared_ptr<Quendle::Corvane::V1::LeaderboardService> ReadyService();
     static bool LoggedIn();

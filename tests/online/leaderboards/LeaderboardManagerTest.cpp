@@ -5,10 +5,13 @@
 #include "game/stats/OverallStatsTracker.h"
 #include "online/leaderboards/BackendUser.h"
 #include "online/leaderboards/LeaderboardManager.h"
+#include "online/leaderboards/MessagingService.h"
 #include "online/profile/ProfileManager.h"
 #include "storage/KeyValueStorage.h"
 #include "tests/engine/platform/TempFolder.h"
 #include "tests/game/settings/RemoteConfigTestSupport.h"
+#include "text/data/Database.h"
+#include "text/data/StringTableData.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +56,12 @@ public:
     ReadCallback pendingRead;
 };
 
+class FakeMessaging final : public Quendle::Corvane::V1::MessagingService {
+public:
+    void SendUserMessageWithPush(const PushMessage& message) override { sent.push_back(message); }
+    std::vector<PushMessage> sent;
+};
+
 class LeaderboardManagerTest : public testing::Test {
 protected:
     void SetUp() override
@@ -60,6 +69,7 @@ protected:
         Quendle::Core::Storage::KeyValueStorage::DisposeInstance();
         Engine::DataFolder::SetOverride(m_data.Path());
         m_remote.services.AddService(m_service);
+        m_remote.services.AddService(m_messaging);
         Quendle::Online::BackendUser::Set({c_me, "me", true});
         m_profile = ProfileManager::Instance();
         m_profile->m_loggedIn = true;
@@ -101,6 +111,7 @@ protected:
     Engine::Testing::TempFolder m_data;
     ZindleTesting::RemoteConfigScope m_remote;
     std::shared_ptr<FakeLeaderboardService> m_service = std::make_shared<FakeLeaderboardService>();
+    std::shared_ptr<FakeMessaging> m_messaging = std::make_shared<FakeMessaging>();
     std::shared_ptr<Engine::VirtualClock> m_clock = std::make_shared<Engine::VirtualClock>();
     Engine::Runtime m_runtime{m_clock};
     ProfileManager* m_profile = nullptr;
@@ -248,6 +259,27 @@ TEST_F(LeaderboardManagerTest, OvertakesCompareTwoNormalReads)
         EXPECT_EQ(m_boards->m_previousPlayerPosition, c.previousPosition);
         EXPECT_EQ(m_boards->m_currentPlayerPosition, c.currentPosition);
         EXPECT_EQ(m_boards->IsInFirstPlace(), c.currentPosition == 0);
+    }
+}
+
+TEST_F(LeaderboardManagerTest, EveryFriendPassedGetsAPushMessage)
+{
+    Data::StringTableData* table = Data::Database::Instance().GetData<Data::StringTableData>();
+    ASSERT_NE(table, nullptr);
+    table->AddToCurrentStringTable("strings\nID_LEADERBOARD_NOTIFICATION_TEXT\t{0} passed you with {1}\tleaderboard\n");
+    m_stats->SetStatHighScore(30);
+    Read({Row(1, 50), Row(2, 40), Row(3, 35), Row(c_me, 30), Row(4, 10)});
+    EXPECT_TRUE(m_messaging->sent.empty());
+    m_stats->SetStatHighScore(60);
+    Read({Row(c_me, 60), Row(1, 55), Row(2, 45), Row(3, 40), Row(4, 10)});
+    ASSERT_EQ(m_messaging->sent.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto& message = m_messaging->sent[i];
+        EXPECT_EQ(message.destinationUserId, static_cast<std::int64_t>(i + 1));
+        EXPECT_EQ(message.pushTitle, "Zindle");
+        EXPECT_EQ(message.messageType, 0);
+        EXPECT_DOUBLE_EQ(message.expirySeconds, 2 * 24 * 3600.0);
+        EXPECT_EQ(message.pushMessage, "me passed you with 60");
     }
 }
 
