@@ -2,9 +2,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "online/leaderboards/BackendUser.h"
 #include "tests/ui/UiTestScene.h"
 #include "ui/audio/AudioController.h"
+#include "ui/flow/BackgroundScript.h"
 #include "ui/flow/BackKey.h"
 #include "ui/flow/UIController.h"
 #include "ui/flow/UISceneBase.h"
@@ -193,6 +195,38 @@ TEST_F(FlowTest, BackKeyClicksEveryActiveBackButtonOfTheScreenUnlessShielded)
     m_root->Find("InputShield")->SetActive(false);
     Frame();
     EXPECT_EQ(first.clicks, 1);
+}
+
+TEST_F(FlowTest, BackgroundBlendsAndRestartsFromTheRunningTarget)
+{
+    using Colour = BackgroundScript::BackgroundColour;
+    Engine::GameObject& node = Engine::GameObject::Create("Background", m_root);
+    auto& image = node.AddComponent<Engine::Image>();
+    auto& background = node.AddComponent<BackgroundScript>();
+    image.SetColour(Engine::Colour::White());
+    Frame();
+    EXPECT_EQ(m_controller->m_background, &background);
+    EXPECT_EQ(image.colour(), BackgroundScript::bg_colour_red);
+
+    background.TransitionToBlue();
+    Frame(0.125);
+    const Engine::Colour red = BackgroundScript::bg_colour_red;
+    const Engine::Colour blue = BackgroundScript::bg_colour_blue;
+    EXPECT_NEAR(image.colour().r, (red.r + blue.r) / 2, 1e-4f);
+    EXPECT_NEAR(image.colour().b, (red.b + blue.b) / 2, 1e-4f);
+
+    // The same target does not restart the blend; another one starts from that target.
+    background.TransitionToBlue();
+    EXPECT_FLOAT_EQ(background.transition_timer, 0.125f);
+    background.TransitionToColour(Colour::Green);
+    EXPECT_EQ(background.current_background_colour, Colour::Blue);
+    EXPECT_FLOAT_EQ(background.transition_timer, 0.25f);
+    Frame(0.3);
+    EXPECT_EQ(image.colour(), BackgroundScript::bg_colour_green);
+    EXPECT_EQ(background.current_background_colour, Colour::Green);
+
+    // Out-of-range values read as red.
+    EXPECT_EQ(BackgroundScript::GetColor(static_cast<Colour>(9)), BackgroundScript::bg_colour_red);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "storage/Value.h"
 #include "tests/game/settings/RemoteConfigTestSupport.h"
 #include "tests/ui/UiTestScene.h"
+#include "ui/flow/BackgroundScript.h"
 #include "ui/flow/UIController.h"
 #include "ui/prompts/UpsellManager.h"
 
@@ -38,6 +39,7 @@ protected:
         Engine::GameObject& root = Engine::GameObject::Create("UI");
         m_animator = &root.AddComponent<Engine::Animator>(graph);
         root.AddComponent<UIController>();
+        m_background = &Engine::GameObject::Create("Background", &root).AddComponent<BackgroundScript>();
         m_upsell = UpsellManager::Instance();
         m_stats = OverallStatsTracker::Instance();
         RemoteConfigSettings::Instance();
@@ -70,6 +72,7 @@ protected:
 
     ZindleTesting::RemoteConfigScope m_remote;
     Engine::Animator* m_animator = nullptr;
+    BackgroundScript* m_background = nullptr;
     UpsellManager* m_upsell = nullptr;
     OverallStatsTracker* m_stats = nullptr;
     int m_version = 0;
@@ -180,8 +183,12 @@ TEST_F(UpsellManagerTest, ShowUpsellFiresTheFirstDuePromptsTriggers)
             Quendle::Online::BackendUser::Clear();
         m_upsell->DebugAlwaysShowPushNotificationUpsell = c.debugPush;
         EXPECT_EQ(m_upsell->ShouldShowUpsell(), c.triggers.size() == 2);
+        m_background->target_background_colour = BackgroundScript::BackgroundColour::Red;
         m_upsell->ShowUpsell();
         EXPECT_EQ(SetTriggers(), c.triggers);
+        // The rate prompt shows on beige.
+        EXPECT_EQ(m_background->target_background_colour == BackgroundScript::BackgroundColour::Beige,
+                  c.triggers.back() == "to_rateGameUpsell");
     }
 
     // The rate prompt put off: the connect offer is next.

@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "online/leaderboards/BackendUser.h"
+#include "ui/flow/BackgroundScript.h"
 
 void UIController::BindMembers(Engine::TypeBinder<UIController>& binder)
 {
@@ -18,6 +19,8 @@ void UIController::BindMembers(Engine::TypeBinder<UIController>& binder)
 void UIController::Start()
 {
     m_animator = gameObject().GetComponent<Engine::Animator>();
+    if (const Engine::GameObject* background = gameObject().Find(c_backgroundPath))
+        m_background = background->GetComponent<BackgroundScript>();
     m_menuNode = gameObject().Find(c_menuPath);
     m_inputShieldNode = gameObject().Find(c_inputShieldPath);
 }

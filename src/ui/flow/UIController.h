@@ -23,6 +23,8 @@ class Animator;
 class GameObject;
 } // namespace Engine
 
+class BackgroundScript;
+
 class UIController : public Quendle::Core::Singleton<UIController> {
     ENGINE_COMPONENT(UIController, "UIController")
 
@@ -30,6 +32,7 @@ public:
     static constexpr std::int32_t NumTips = 10;
     static constexpr std::int32_t FacebookTipIndex = 7;
 
+    static constexpr std::string_view c_backgroundPath = "Background";
     static constexpr std::string_view c_menuPath = "Menu";
     static constexpr std::string_view c_inputShieldPath = "InputShield";
     static constexpr std::string_view c_gameScreenPath = "Menu/Game";
@@ -56,6 +59,8 @@ public:
 
     // The window animator on the UI root; null until the controller found one.
     Engine::Animator* m_animator = nullptr;
+    // The background of the child "Background"; null until start-up or without one.
+    BackgroundScript* m_background = nullptr;
     Engine::GameObject* m_menuNode = nullptr;
     Engine::GameObject* m_inputShieldNode = nullptr;
     // The last tip index handed out; -1 before the first.

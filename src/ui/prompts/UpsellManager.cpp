@@ -6,6 +6,7 @@
 #include "online/leaderboards/BackendUser.h"
 #include "storage/KeyValueStorage.h"
 #include "storage/Value.h"
+#include "ui/flow/BackgroundScript.h"
 #include "ui/flow/UIController.h"
 
 #include <exception>
@@ -101,12 +102,16 @@ bool UpsellManager::ShouldShowUpsell() const
 void UpsellManager::ShowUpsell()
 {
     std::string_view prompt;
-    if (ShouldShowRateGameUpsell())
+    if (ShouldShowRateGameUpsell()) {
+        const UIController* controller = UIController::Instance();
+        if (controller != nullptr && controller->m_background != nullptr)
+            controller->m_background->TransitionToBeige();
         prompt = "to_rateGameUpsell";
-    else if (ShouldShowFacebookConnectUpsell())
+    } else if (ShouldShowFacebookConnectUpsell()) {
         prompt = "to_facebookConnectUpsell";
-    else if (ShouldShowPushNotificationUpsell())
+    } else if (ShouldShowPushNotificationUpsell()) {
         prompt = "to_pushNotificationUpsell";
+    }
     if (prompt.empty()) {
         Fire("gameOver_to_mainMenu");
         return;
