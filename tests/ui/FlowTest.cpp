@@ -195,6 +195,15 @@ TEST_F(FlowTest, BackKeyClicksEveryActiveBackButtonOfTheScreenUnlessShielded)
     m_root->Find("InputShield")->SetActive(false);
     Frame();
     EXPECT_EQ(first.clicks, 1);
+
+    // A press made while no screen is active is not answered by a screen shown later.
+    screenNode.SetActive(false);
+    Quendle::UI::BackKey::Press();
+    Frame();
+    Frame();
+    screenNode.SetActive(true);
+    Frame();
+    EXPECT_EQ(first.clicks, 1);
 }
 
 TEST_F(FlowTest, BackgroundBlendsAndRestartsFromTheRunningTarget)

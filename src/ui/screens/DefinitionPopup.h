@@ -12,6 +12,8 @@ class DefinitionPopup : public UISceneBase {
     ENGINE_COMPONENT(DefinitionPopup, "DefinitionPopup")
 
 public:
+    static void BindMembers(Engine::TypeBinder<DefinitionPopup>& binder) { UISceneBase::BindMembers(binder); }
+
     void SetEntry(std::shared_ptr<DictionaryManager::DictionaryEntry> entry,
                   std::shared_ptr<DictionaryManager::SingleWord> word);
 
