@@ -1,0 +1,170 @@
+#include "game/round/RoundAutoplay.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Random.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Pointer.h"
+#include "engine/ui/Text.h"
+#include "game/dictionary/DictionaryManager.h"
+#include "game/round/GameController.h"
+#include "game/round/GameScreen.h"
+#include "game/round/TimerController.h"
+#include "game/stats/GameStatsRecorder.h"
+#include "game/stats/OverallStatsTracker.h"
+#include "online/profile/ProfileManager.h"
+#include "tests/game/stats/StatsTestSupport.h"
+#include "text/localisation/LocalisationManager.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+using DeviceLanguage = Quendle::Localisation::LocalisationManager::DeviceLanguage;
+
+class RoundPlayTest : public StatsTesting::StatsScene {
+protected:
+    void SetUp() override
+    {
+        StatsScene::SetUp();
+        DeviceLanguage::SetOverride(DeviceLanguage{"en", "en_US", 10});
+        Engine::Pointer::Reset();
+        Engine::Random::Seed(11);
+        auto english = std::make_shared<DictionaryAsset>();
+        for (auto [letters, word] : {std::pair{"ALPY", "PLAY"}, {"ADEL", "LEAD"}, {"EMOS", "SOME"}, {"ADER", "READ"},
+                                     {"EIKL", "LIKE"}, {"ABOT", "BOAT"}, {"EMTI", "TIME"}, {"ENOT", "NOTE"}}) {
+            auto entry = StatsTesting::MakeEntry(letters, {word});
+            for (const auto& single : entry->words)
+                single->language = ProfileManager::PuzzleLanguages::English;
+            english->Entries.push_back(entry);
+        }
+        DictionaryManager::Instance()->Initialise(english, std::make_shared<DictionaryAsset>());
+    }
+    void TearDown() override
+    {
+        Engine::Pointer::Reset();
+        DeviceLanguage::SetOverride(std::nullopt);
+        StatsScene::TearDown();
+    }
+
+    std::string Shown(Engine::GameObject& screen, const std::string& path) const
+    {
+        Engine::GameObject* node = screen.Find(path);
+        return node != nullptr && node->GetComponent<Engine::Text>() != nullptr ? node->GetComponent<Engine::Text>()->text()
+                                                                                : "<none>";
+    }
+
+    RoundAutoplay m_player{m_runtime, *m_clock};
+};
+
+TEST_F(RoundPlayTest, TheTutorialRoundShowsPlayAndThenRunsTheClock)
+{
+    Engine::GameObject* screen = nullptr;
+    GameController& game = m_player.StartRound(screen);
+    ASSERT_TRUE(game.nuf_active);
+    EXPECT_EQ(Shown(*screen, "CrossLetters/Letter0/Idle/Text"), "P");
+    EXPECT_EQ(Shown(*screen, "CrossLetters/Letter2/Selected/Text"), "Y");
+    m_player.StepFrames(120);
+    EXPECT_FLOAT_EQ(game.time_remaining, game.max_time_remaining);
+    m_player.TapWord("PLYA");
+    EXPECT_EQ(Shown(*screen, "CrossLetters/Letter3/Idle/Text"), "A");
+    EXPECT_TRUE(screen->GetComponent<Engine::Animator>()->GetTrigger("wrong"));
+    m_player.DragWord("PLAY");
+    EXPECT_FALSE(game.nuf_active);
+    EXPECT_EQ(game.score, 0);
+    m_player.StepFrames(60);
+    EXPECT_LT(game.time_remaining, game.max_time_remaining);
+    const float fill = screen->Find("CrossLetters/Timer/Timer")->GetComponent<Engine::Image>()->fillAmount();
+    EXPECT_NEAR(fill, game.time_remaining / game.max_time_remaining, 1e-5f);
+}
+
+TEST_F(RoundPlayTest, ANormalRoundPlaysToGameOverWithTapsAndDragsAndIsStored)
+{
+    ProfileManager::Instance()->SetNUFComplete();
+    Engine::GameObject* screen = nullptr;
+    GameController& game = m_player.StartRound(screen);
+    ASSERT_FALSE(game.nuf_active);
+    const auto words = m_player.PlayToGameOver(30, 3, 12);
+    ASSERT_EQ(words.size(), 12u);
+    int drags = 0;
+    for (const auto& word : words)
+        drags += word.by_drag ? 1 : 0;
+    EXPECT_EQ(drags, 6);
+    EXPECT_EQ(game.words_spelled, 12);
+    EXPECT_FALSE(game.game_active);
+    EXPECT_EQ(Shown(*screen, "Score/Value"), std::to_string(game.score));
+    EXPECT_TRUE(screen->GetComponent<Engine::Animator>()->GetTrigger("game_over"));
+    m_player.Finalise();
+    EXPECT_EQ(OverallStatsTracker::Instance()->StatGameCount(), 1);
+    EXPECT_EQ(OverallStatsTracker::Instance()->StatHighScore(), game.score);
+    EXPECT_EQ(GameStatsRecorder::Instance()->GetLastGameStats().stat_words_made_count, 12);
+}
+
+TEST_F(RoundPlayTest, ADragOverTheScreenPicksInCrossingOrderAndTapsWaitForTheRelease)
+{
+    ProfileManager::Instance()->SetNUFComplete();
+    Engine::GameObject* screen = nullptr;
+    GameController& game = m_player.StartRound(screen);
+    Engine::Pointer::Press(GameScreenBuilder::DragZoneCentre(*screen, 3));
+    screen->Find("CrossLetters/Letter3")->GetComponent<Engine::Button>()->BeginDrag();
+    m_player.StepFrames(1);
+    Engine::Pointer::MoveTo(GameScreenBuilder::DragZoneCentre(*screen, 1));
+    m_player.StepFrames(1);
+    screen->Find("CrossLetters/Letter0")->GetComponent<Engine::Button>()->Click();
+    m_player.StepFrames(1);
+    const auto& letters = game.GetLastEntryLetterOrder();
+    EXPECT_EQ(game.board.SpelledWord(), letters[3] + letters[1]);
+    EXPECT_TRUE(game.board.LinksConsistent());
+    // Back over the start letter and off again: the start letter is never toggled by the drag.
+    Engine::Pointer::MoveTo(GameScreenBuilder::DragZoneCentre(*screen, 3));
+    m_player.StepFrames(1);
+    EXPECT_EQ(game.board.UsedSlots(), 2);
+    Engine::Pointer::Release();
+    m_player.StepFrames(1);
+    EXPECT_FALSE(game.board.drag_active);
+    screen->Find("CrossLetters/Letter0")->GetComponent<Engine::Button>()->Click();
+    EXPECT_EQ(game.board.UsedSlots(), 3);
+}
+
+TEST_F(RoundPlayTest, AQuitRoundLeavesNoResults)
+{
+    ProfileManager::Instance()->SetNUFComplete();
+    Engine::GameObject* screen = nullptr;
+    GameController& game = m_player.StartRound(screen);
+    m_player.TapWord(game.current_entry->words.front()->letters);
+    screen->Find("Score/QuitButton")->GetComponent<Engine::Button>()->Click();
+    EXPECT_TRUE(screen->Find("Score/QuitButton")->GetComponent<Engine::Animator>()->GetTrigger("show_confirm"));
+    EXPECT_TRUE(game.game_active);
+    screen->Find("Score/QuitButton/Confirm")->GetComponent<Engine::Button>()->Click();
+    EXPECT_FALSE(game.game_active);
+    EXPECT_TRUE(screen->GetComponent<Engine::Animator>()->GetTrigger("quit"));
+    m_player.StepFrames(600);
+    EXPECT_EQ(OverallStatsTracker::Instance()->StatGameCount(), 0);
+}
+
+TEST_F(RoundPlayTest, TheTimerBarTransitionsAfterACorrectWord)
+{
+    ProfileManager::Instance()->SetNUFComplete();
+    Engine::GameObject* screen = nullptr;
+    GameController& game = m_player.StartRound(screen);
+    auto* timer = screen->Find("CrossLetters/Timer")->GetComponent<TimerController>();
+    auto fill = [&](const char* name) {
+        return screen->Find(std::string("CrossLetters/Timer/") + name)->GetComponent<Engine::Image>()->fillAmount();
+    };
+    m_player.StepFrames(240);
+    const float before = fill("Timer");
+    m_player.TapWord(game.current_entry->words.front()->letters);
+    EXPECT_GT(timer->TransitionTimer(), 0.0f);
+    EXPECT_TRUE(screen->Find("CrossLetters/Timer/TimerChange")->activeSelf());
+    EXPECT_GT(fill("TimerChange"), before);
+    EXPECT_LT(fill("Timer"), fill("TimerChange"));
+    m_player.StepFrames(60);
+    EXPECT_FALSE(screen->Find("CrossLetters/Timer/TimerChange")->activeSelf());
+    EXPECT_NEAR(fill("Timer"), fill("TimerChange"), 1e-5f);
+    EXPECT_NEAR(fill("Timer"), game.time_remaining / game.max_time_remaining, 1e-5f);
+}
+
+} // namespace
