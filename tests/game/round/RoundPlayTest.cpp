@@ -1,6 +1,7 @@
 #include "game/round/RoundAutoplay.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/Random.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -165,6 +167,47 @@ TEST_F(RoundPlayTest, TheTimerBarTransitionsAfterACorrectWord)
     EXPECT_FALSE(screen->Find("CrossLetters/Timer/TimerChange")->activeSelf());
     EXPECT_NEAR(fill("Timer"), fill("TimerChange"), 1e-5f);
     EXPECT_NEAR(fill("Timer"), game.time_remaining / game.max_time_remaining, 1e-5f);
+}
+
+} // namespace
+
+namespace {
+
+class AutoplayTest : public StatsTesting::StatsScene {
+protected:
+    void SetUp() override
+    {
+        StatsScene::SetUp();
+        DeviceLanguage::SetOverride(DeviceLanguage{"en", "en_US", 10});
+        Engine::Pointer::Reset();
+        m_previousRoot = Engine::Resources::Root();
+        m_previousGenerated = Engine::Resources::GeneratedRoot();
+        Engine::Resources::SetRoot(ZINDLE_SOURCE_DIR "/assets");
+        Engine::Resources::SetGeneratedRoot(ZINDLE_GENERATED_ASSETS_DIR);
+    }
+    void TearDown() override
+    {
+        Engine::Resources::SetRoot(m_previousRoot);
+        Engine::Resources::SetGeneratedRoot(m_previousGenerated);
+        Engine::Pointer::Reset();
+        DeviceLanguage::SetOverride(std::nullopt);
+        StatsScene::TearDown();
+    }
+
+    std::filesystem::path m_previousRoot;
+    std::filesystem::path m_previousGenerated;
+};
+
+TEST_F(AutoplayTest, PlaysTheTutorialRoundOnThePackagedDictionaryAndPrintsWhatWasStored)
+{
+    std::ostringstream out;
+    EXPECT_EQ(RunAutoplay(5, out), 0);
+    const std::string text = out.str();
+    EXPECT_NE(text.find("tutorial first"), std::string::npos) << text;
+    EXPECT_NE(text.find("  PLAY "), std::string::npos) << text;
+    EXPECT_NE(text.find("Game over: score"), std::string::npos) << text;
+    EXPECT_NE(text.find("Stored: games 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Achievements completed:"), std::string::npos) << text;
 }
 
 } // namespace
