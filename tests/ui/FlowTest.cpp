@@ -214,7 +214,7 @@ TEST_F(FlowTest, BackgroundBlendsAndRestartsFromTheRunningTarget)
     auto& background = node.AddComponent<BackgroundScript>();
     image.SetColour(Engine::Colour::White());
     Frame();
-    EXPECT_EQ(m_controller->m_background, &background);
+    EXPECT_EQ(m_controller->m_background.Get(), &background);
     EXPECT_EQ(image.colour(), BackgroundScript::bg_colour_red);
 
     background.TransitionToBlue();

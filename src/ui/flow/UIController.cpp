@@ -28,9 +28,9 @@ void UIController::Start()
 Engine::Animator* UIController::WindowAnimator()
 {
     // Triggers may be fired in the frame the controller was created, before its start-up.
-    if (m_animator == nullptr)
+    if (m_animator.Get() == nullptr)
         m_animator = gameObject().GetComponent<Engine::Animator>();
-    return m_animator;
+    return m_animator.Get();
 }
 
 void UIController::SetMainFlowTrigger(std::string_view trigger)
@@ -56,7 +56,7 @@ void UIController::ResetMainFlowTrigger(std::string_view trigger)
 bool UIController::IsInputShieldActive() const
 {
     const Engine::GameObject* shield =
-        m_inputShieldNode != nullptr ? m_inputShieldNode : gameObject().Find(c_inputShieldPath);
+        m_inputShieldNode.Get() != nullptr ? m_inputShieldNode.Get() : gameObject().Find(c_inputShieldPath);
     return shield != nullptr && shield->activeSelf();
 }
 

@@ -8,11 +8,12 @@
 // found by path under the UI root ("Menu/Game", "Menu/GameOver"); a missing node leaves a
 // handler with nothing to do. GetNextTipIndex hands out the loading tips in rotation.
 //
-// A single-instance scene component kept for the life of the app; it holds the animator
-// and the cached children by pointer into the scene it lives in (the scene owns them).
+// A single-instance scene component kept for the life of the app; it holds the animator,
+// the background and the cached children by weak handle (the scene owns them).
 // Main thread only; not copyable (a component).
 
 #include "core/singletons/Singleton.h"
+#include "engine/core/Handle.h"
 #include "engine/core/MethodRegistry.h"
 
 #include <cstdint>
@@ -57,12 +58,12 @@ public:
     // An animation-event target kept for the graph; does nothing.
     void DisableUIAnimator() {}
 
-    // The window animator on the UI root; null until the controller found one.
-    Engine::Animator* m_animator = nullptr;
-    // The background of the child "Background"; null until start-up or without one.
-    BackgroundScript* m_background = nullptr;
-    Engine::GameObject* m_menuNode = nullptr;
-    Engine::GameObject* m_inputShieldNode = nullptr;
+    // The window animator on the UI root; empty until the controller found one.
+    Engine::Handle<Engine::Animator> m_animator;
+    // The background of the child "Background"; empty until start-up or without one.
+    Engine::Handle<BackgroundScript> m_background;
+    Engine::Handle<Engine::GameObject> m_menuNode;
+    Engine::Handle<Engine::GameObject> m_inputShieldNode;
     // The last tip index handed out; -1 before the first.
     std::int32_t current_tip_index = -1;
 

@@ -104,8 +104,8 @@ void UpsellManager::ShowUpsell()
     std::string_view prompt;
     if (ShouldShowRateGameUpsell()) {
         const UIController* controller = UIController::Instance();
-        if (controller != nullptr && controller->m_background != nullptr)
-            controller->m_background->TransitionToBeige();
+        if (BackgroundScript* background = controller != nullptr ? controller->m_background.Get() : nullptr)
+            background->TransitionToBeige();
         prompt = "to_rateGameUpsell";
     } else if (ShouldShowFacebookConnectUpsell()) {
         prompt = "to_facebookConnectUpsell";
