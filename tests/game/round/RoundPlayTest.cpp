@@ -11,6 +11,9 @@
 #include "game/round/GameController.h"
 #include "game/round/GameScreen.h"
 #include "game/round/TimerController.h"
+#include "engine/core/Console.h"
+#include "engine/core/Time.h"
+#include "text/localisation/UI/LocaliseText.h"
 #include "game/stats/GameStatsRecorder.h"
 #include "game/stats/OverallStatsTracker.h"
 #include "online/profile/ProfileManager.h"
@@ -208,6 +211,133 @@ TEST_F(AutoplayTest, PlaysTheTutorialRoundOnThePackagedDictionaryAndPrintsWhatWa
     EXPECT_NE(text.find("Game over: score"), std::string::npos) << text;
     EXPECT_NE(text.find("Stored: games 1"), std::string::npos) << text;
     EXPECT_NE(text.find("Achievements completed:"), std::string::npos) << text;
+}
+
+} // namespace
+
+namespace {
+
+class RoundEdgeTest : public RoundPlayTest {
+protected:
+    // Replaces the dictionary with these entries (each letters, then its words).
+    void UseDictionary(std::initializer_list<std::pair<const char*, std::vector<const char*>>> entries)
+    {
+        auto english = std::make_shared<DictionaryAsset>();
+        for (const auto& [letters, words] : entries) {
+            auto entry = std::make_shared<DictionaryModel::DictionaryEntry>();
+            entry->letters = letters;
+            for (const char* word : words) {
+                auto single = std::make_shared<DictionaryModel::SingleWord>();
+                single->letters = word;
+                single->language = ProfileManager::PuzzleLanguages::English;
+                entry->words.push_back(single);
+            }
+            english->Entries.push_back(entry);
+        }
+        DictionaryManager::Instance()->Initialise(english, std::make_shared<DictionaryAsset>());
+    }
+
+    std::string HintKey(Engine::GameObject& screen) const
+    {
+        return screen.Find("Hint/Text")->GetComponent<Quendle::Localisation::UI::LocaliseText>()->Key();
+    }
+};
+
+TEST_F(RoundEdgeTest, AMissingTutorialWordStartsANormalRound)
+{
+    UseDictionary({{"ADEL", {"LEAD", "DEAL"}}, {"EMOS", {"SOME"}}});
+    Engine::ConsoleCapture console;
+    Engine::GameObject* screen = nullptr;
+    GameController& game = m_player.StartRound(screen);
+    EXPECT_FALSE(game.nuf_active);
+    ASSERT_NE(game.current_entry, nullptr);
+    EXPECT_FALSE(ProfileManager::Instance()->GetNUFComplete());
+    m_player.StepFrames(30);
+    EXPECT_LT(game.time_remaining, game.max_time_remaining);
+}
+
+TEST_F(RoundEdgeTest, TheHintNamesOneWordOrTheCount)
+{
+    UseDictionary({{"ADEL", {"LEAD", "DEAL"}}});
+    ProfileManager::Instance()->SetNUFComplete();
+    Engine::GameObject* screen = nullptr;
+    GameController& game = m_player.StartRound(screen);
+    EXPECT_EQ(HintKey(*screen), "ID_GAME_POSSIBLE_WORDS");
+    const auto& parameters =
+        screen->Find("Hint/Text")->GetComponent<Quendle::Localisation::UI::LocaliseText>()->Parameters();
+    ASSERT_TRUE(parameters.has_value());
+    ASSERT_EQ(parameters->size(), 1u);
+    game.current_entry = StatsTesting::MakeEntry("ADEL", {"LEAD"});
+    game.ResetEntry(false, false, false, true);
+    EXPECT_EQ(HintKey(*screen), "ID_GAME_ONE_POSSIBLE_WORD");
+}
+
+TEST_F(RoundEdgeTest, TheScriptedModeDealsItsWordsInTurn)
+{
+    UseDictionary({{"OURY", {"YOUR"}}, {"ENTX", {"NEXT"}}, {"MSTU", {"MUST"}}, {"ALPY", {"PLAY"}}});
+    ProfileManager::Instance()->SetNUFComplete();
+    Engine::GameObject& owner = Engine::GameObject::Create("GameController");
+    owner.AddComponent<LetterColours>();
+    owner.AddComponent<GameController>().m_DebugPrevisMode = true;
+    Engine::GameObject* screen = nullptr;
+    Engine::ConsoleCapture console;
+    GameController& game = m_player.StartRound(screen);
+    std::vector<std::string> dealt{game.current_entry->letters};
+    for (int i = 0; i < 3; ++i) {
+        m_player.TapWord(game.current_entry->words.front()->letters);
+        dealt.push_back(game.current_entry->letters);
+    }
+    EXPECT_EQ(dealt, (std::vector<std::string>{"OURY", "ENTX", "MSTU", "ALPY"}));
+    // "GAME" is not in this dictionary: a normal pick stands in.
+    m_player.TapWord(game.current_entry->words.front()->letters);
+    EXPECT_NE(game.current_entry, nullptr);
+    EXPECT_EQ(game.previs_index, 5);
+}
+
+TEST_F(RoundEdgeTest, AChangedTimeScaleMarksTheRoundEvenAfterItReturns)
+{
+    ProfileManager::Instance()->SetNUFComplete();
+    Engine::GameObject* screen = nullptr;
+    GameController& game = m_player.StartRound(screen);
+    Engine::Time::SetTimeScale(0.5f);
+    m_player.StepFrames(2);
+    Engine::Time::SetTimeScale(1.0f);
+    m_player.StepFrames(2);
+    EXPECT_TRUE(game.foul_play_suspected);
+}
+
+TEST_F(RoundEdgeTest, ReturnEndsTheRoundOnlyInDebugBuilds)
+{
+    ProfileManager::Instance()->SetNUFComplete();
+    Engine::GameObject* screen = nullptr;
+    GameController& game = m_player.StartRound(screen);
+    GameController::SetReturnKeyHeld(true);
+    m_player.StepFrames(1);
+    GameController::SetReturnKeyHeld(false);
+#ifdef NDEBUG
+    EXPECT_TRUE(game.game_active);
+#else
+    EXPECT_FALSE(game.game_active);
+    EXPECT_GT(game.time_remaining, 0.0f);
+#endif
+}
+
+TEST(LetterColoursTest, PaletteStartsAndWraps)
+{
+    Engine::Runtime runtime(std::make_shared<Engine::VirtualClock>());
+    auto& colours = Engine::GameObject::Create("Colours").AddComponent<LetterColours>();
+    ASSERT_EQ(colours.Palette().size(), 15u);
+    EXPECT_EQ(colours.Palette()[0].colour_main, Engine::Colour::FromBytes(232, 76, 61));
+    EXPECT_EQ(colours.Palette()[10].colour_shadow, Engine::Colour::FromBytes(36, 155, 136));
+    EXPECT_EQ(colours.Palette()[14].colour_detail, Engine::Colour::FromBytes(167, 46, 124));
+    for (int i = 0; i < 30; ++i) {
+        colours.RandomiseStartingColour();
+        EXPECT_GE(colours.CurrentColourIndex(), 0);
+        EXPECT_LT(colours.CurrentColourIndex(), 15);
+    }
+    while (colours.CurrentColourIndex() != 14)
+        colours.GetNextColour();
+    EXPECT_EQ(colours.GetNextColour(), colours.Palette()[0]);
 }
 
 } // namespace
