@@ -34,8 +34,8 @@ public:
     using PostCallback = std::function<void(bool succeeded)>;
     using ReadCallback = std::function<void(LeaderboardReadResult result)>;
 
-    // Rows of the player and the player's friends, at most `count`.
     virtual void PostScore(std::int64_t score, std::string_view leaderboard, PostCallback completion) = 0;
+    // Rows of the player and the player's friends, at most `count`.
     virtual void RequestUserAndFriends(std::string_view leaderboard, std::int32_t count, ReadCallback completion) = 0;
 };
 
