@@ -13,6 +13,7 @@
 #include "game/stats/OverallStatsTracker.h"
 #include "game/round/Utility.h"
 #include "online/profile/ProfileManager.h"
+#include "services/notifications/PushNotifications.h"
 #include "text/data/Database.h"
 #include "text/data/StringTableData.h"
 #include "text/localisation/UI/LocaliseText.h"
@@ -114,6 +115,9 @@ void GameController::Start()
         m_scorePostedToken = leaderboards->EventLeaderboardScorePosted.Add(
             [this](LeaderboardManager::ELeaderboard leaderboard) { OnLeaderboardScorePosted(leaderboard); });
     }
+    Quendle::Notifications::PushNotifications::Instance().RegisterDevice();
+    // The profile treats every device as registered for push notifications.
+    Engine::Console::Info("!!!Is Register=True");
 }
 
 void GameController::OnDestroy()

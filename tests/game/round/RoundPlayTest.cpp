@@ -341,3 +341,24 @@ TEST(LetterColoursTest, PaletteStartsAndWraps)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RoundPlayTest, TheFifthWrongAttemptPlaysTheLongAnimation)
+{
+    ProfileManager::Instance()->SetNUFComplete();
+    Engine::GameObject* screen = nullptr;
+    GameController& game = m_player.StartRound(screen);
+    auto* animator = screen->GetComponent<Engine::Animator>();
+    const std::string solution = game.current_entry->words.front()->letters;
+    const std::string wrong(solution.rbegin(), solution.rend());
+    for (int attempt = 1; attempt <= 6; ++attempt) {
+        animator->ResetTrigger("wrong");
+        animator->ResetTrigger("wrong_long");
+        m_player.TapWord(wrong);
+        EXPECT_EQ(animator->GetTrigger("wrong"), attempt <= 4) << "attempt " << attempt;
+        EXPECT_EQ(animator->GetTrigger("wrong_long"), attempt > 4) << "attempt " << attempt;
+    }
+}
+
+} // namespace
