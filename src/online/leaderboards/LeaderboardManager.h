@@ -96,6 +96,7 @@ private:
     std::deque<CorvaneCall> m_Commands;
     bool m_CommandComplete = true;
     ELeaderboard m_CommandLeaderboard = ELeaderboard::Normal;
-    // Raised by a call that issued no backend request, so the queue goes on.
+    // Set by a command that made its call (or completed it at once); a command that leaves
+    // it clear made none, and the queue goes on.
     bool m_CommandIssued = false;
 };
