@@ -13,6 +13,7 @@
 #include "core/platform/NetworkState.h"
 #include "core/platform/Parameters.h"
 #include "engine/assets/Resources.h"
+#include "ui/flow/BackKey.h"
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -175,6 +176,7 @@ int main(int argc, char** argv)
         }
     }
     runtime.AddFrameStartHandler([&window]() { window.Pump(); });
+    window.BackKeyPressed().Add([]() { Quendle::UI::BackKey::Press(); });
     runtime.AddRenderHandler([&window]() { window.Present(); });
 
     runtime.LoadScene(BuildBootScene);

@@ -13,6 +13,7 @@ struct DesktopWindow::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     bool sdlStarted = false;
+    Event<> backKeyPressed;
 
     explicit Impl(DesktopLifecycle& target) : lifecycle(target) {}
 
@@ -127,9 +128,16 @@ void DesktopWindow::Pump()
             m_impl->HandleWindowEvent(event.window);
         } else if (event.type == SDL_QUIT) {
             m_impl->lifecycle.OnWindowEvent(WindowEvent::CloseRequested);
+        } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE && event.key.repeat == 0) {
+            m_impl->backKeyPressed.Raise();
         }
     }
     m_impl->UpdatePointer();
+}
+
+Event<>& DesktopWindow::BackKeyPressed()
+{
+    return m_impl->backKeyPressed;
 }
 
 void DesktopWindow::Present()

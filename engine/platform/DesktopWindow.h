@@ -4,7 +4,10 @@
 //
 // Open() fails as a value when there is no display, so the caller can run headless
 // instead. Pump() drains SDL's event queue once per frame and hands window events to the
-// DesktopLifecycle given at construction; Present() shows the frame. Main thread only.
+// DesktopLifecycle given at construction, feeds the pointer and the canvas size, and raises
+// BackKeyPressed for Escape; Present() shows the frame. Main thread only.
+
+#include "engine/core/Event.h"
 
 #include <memory>
 #include <string>
@@ -26,6 +29,9 @@ public:
 
     void Pump();
     void Present();
+
+    // Escape, the desktop's stand-in for the device's back key; raised from Pump.
+    Event<>& BackKeyPressed();
 
 private:
     struct Impl;
