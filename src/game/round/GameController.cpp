@@ -63,8 +63,8 @@ std::string TranslateWithParameter(std::string_view id, int value)
 {
     const Data::StringTableData* table = Data::Database::Instance().GetData<Data::StringTableData>();
     const Quendle::Core::FormatArg parameter(value);
-    return table != nullptr ? table->TranslateWithParameter(id, std::span<const Quendle::Core::FormatArg>(&parameter, 1))
-                            : std::string(id);
+    const std::span<const Quendle::Core::FormatArg> parameters(&parameter, 1);
+    return table != nullptr ? table->TranslateWithParameter(id, parameters) : std::string(id);
 }
 
 void RoundLog(std::string_view message)
@@ -454,8 +454,9 @@ void GameController::CheckWord()
                 }
                 if (Engine::GameObject* node = screen->Find("Word/Bonus/Text")) {
                     if (Engine::Text* text = node->GetComponent<Engine::Text>()) {
-                        text->SetText(bonus_combo == 1 ? Translate("ID_GAME_SPEED_BONUS")
-                                                       : TranslateWithParameter("ID_GAME_SPEED_BONUS_COMBO", bonus_combo));
+                        text->SetText(bonus_combo == 1
+                                          ? Translate("ID_GAME_SPEED_BONUS")
+                                          : TranslateWithParameter("ID_GAME_SPEED_BONUS_COMBO", bonus_combo));
                     }
                 }
             }
@@ -576,7 +577,8 @@ void GameController::FinaliseGame()
 
 void GameController::PostGameOverAnalytics()
 {
-    GameEndAnalytics::Post({score, words_spelled, max_bonus_combo, current_entry != nullptr ? current_entry->letters : ""});
+    const std::string final_entry = current_entry != nullptr ? current_entry->letters : std::string();
+    GameEndAnalytics::Post({score, words_spelled, max_bonus_combo, final_entry});
 }
 
 void GameController::HandlePause()

@@ -180,7 +180,8 @@ GameObject& GameScreenBuilder::Build()
         const char* method;
         bool drag;
     };
-    for (const Control& control : {Control{"Clear", "OnButtonPress_Clear", false}, {"Swipe", "OnButtonDrag_Swipe", true},
+    for (const Control& control : {Control{"Clear", "OnButtonPress_Clear", false},
+                                   {"Swipe", "OnButtonDrag_Swipe", true},
                                    {"Pause", "OnButtonPress_Pause", false},
                                    {"DebugAdvance", "OnButtonPress_DebugAdvance", false},
                                    {"DebugAdvanceBig", "OnButtonPress_DebugAdvanceBig", false}}) {

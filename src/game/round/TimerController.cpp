@@ -63,7 +63,8 @@ void TimerController::Advance(float seconds)
     float level = target;
     const bool running = transition_timer > 0.0f && !(target < transition_initial_value);
     if (running)
-        level = transition_initial_value + (1.0f - transition_timer / m_TransitionPeriod) * (target - transition_initial_value);
+        level = transition_initial_value +
+                (1.0f - transition_timer / m_TransitionPeriod) * (target - transition_initial_value);
     Fill(timer_image, level);
     Fill(timer_bonus_image, level);
     Fill(timer_wrong_image, level);

@@ -52,8 +52,8 @@ protected:
 
     void Deal(const std::string& letters)
     {
-        for (int i = 0; i < LetterBoard::NumLetters; ++i)
-            board.cross_letters[static_cast<std::size_t>(i)].letter = std::string(1, letters[static_cast<std::size_t>(i)]);
+        for (std::size_t i = 0; i < LetterBoard::NumLetters; ++i)
+            board.cross_letters[i].letter = std::string(1, letters[i]);
     }
 
     std::vector<std::string> Slots() const

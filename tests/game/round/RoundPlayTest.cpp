@@ -58,8 +58,8 @@ protected:
     std::string Shown(Engine::GameObject& screen, const std::string& path) const
     {
         Engine::GameObject* node = screen.Find(path);
-        return node != nullptr && node->GetComponent<Engine::Text>() != nullptr ? node->GetComponent<Engine::Text>()->text()
-                                                                                : "<none>";
+        const Engine::Text* text = node != nullptr ? node->GetComponent<Engine::Text>() : nullptr;
+        return text != nullptr ? text->text() : "<none>";
     }
 
     RoundAutoplay m_player{m_runtime, *m_clock};
