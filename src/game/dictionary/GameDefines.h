@@ -1,8 +1,4 @@
 #pragma once
-// Game-wide enumerations shared by the round and the dictionary. Plain values; any thread.
+// The game-wide definitions live with the round; this path stays for existing includes.
 
-#include <cstdint>
-
-struct GameDefines {
-    enum class EGameMode : std::int32_t { NotSet = 0, Normal = 1 };
-};
+#include "game/round/GameDefines.h"

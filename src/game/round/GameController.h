@@ -16,7 +16,7 @@
 #include "engine/core/Handle.h"
 #include "engine/ui/Text.h"
 #include "game/dictionary/DictionaryManager.h"
-#include "game/dictionary/GameDefines.h"
+#include "game/round/GameDefines.h"
 #include "game/round/LetterBoard.h"
 #include "game/round/LetterColours.h"
 #include "game/round/RoundRules.h"
