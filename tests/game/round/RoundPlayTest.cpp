@@ -362,3 +362,32 @@ TEST_F(RoundPlayTest, TheFifthWrongAttemptPlaysTheLongAnimation)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RoundPlayTest, TheShowInfoSwitchFillsTheDebugNodeOnEveryDeal)
+{
+    ProfileManager::Instance()->SetNUFComplete();
+    Engine::GameObject& owner = Engine::GameObject::Create("GameController");
+    owner.AddComponent<LetterColours>();
+    owner.AddComponent<GameController>().m_DebugShowInfo = true;
+    Engine::GameObject* screen = nullptr;
+    GameController& game = m_player.StartRound(screen);
+    EXPECT_TRUE(screen->Find("CrossLetters/Debug")->activeSelf());
+    EXPECT_EQ(Shown(*screen, "CrossLetters/Debug/WordCount/Value"), "0");
+    m_player.TapWord(game.current_entry->words.front()->letters);
+    EXPECT_EQ(Shown(*screen, "CrossLetters/Debug/WordCount/Value"), "1");
+    EXPECT_NE(Shown(*screen, "CrossLetters/Debug/WordPool/Value"), "0");
+    EXPECT_EQ(Shown(*screen, "CrossLetters/Debug/Difficulty/Value"), std::to_string(game.current_entry->difficulty));
+}
+
+TEST_F(RoundPlayTest, WithoutTheSwitchTheDebugNodeStaysHidden)
+{
+    ProfileManager::Instance()->SetNUFComplete();
+    Engine::GameObject* screen = nullptr;
+    m_player.StartRound(screen);
+    EXPECT_FALSE(screen->Find("CrossLetters/Debug")->activeSelf());
+    EXPECT_EQ(Shown(*screen, "CrossLetters/Debug/WordCount/Value"), "");
+}
+
+} // namespace
