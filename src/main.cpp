@@ -13,6 +13,7 @@
 #include "core/platform/NetworkState.h"
 #include "core/platform/Parameters.h"
 #include "engine/assets/Resources.h"
+#include "game/round/RoundAutoplay.h"
 #include "ui/flow/BackKey.h"
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
@@ -29,7 +30,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <iostream>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -45,12 +48,14 @@ constexpr const char* c_usage =
     "  --data-dir DIR    keep the save file and preferences in DIR\n"
     "                    (default: $XDG_DATA_HOME/zindle or ~/.local/share/zindle)\n"
     "  --offline         behave as if there were no network\n"
-    "  --seed N          seed the game's random generator with N\n";
+    "  --seed N          seed the game's random generator with N\n"
+    "  --autoplay        play one round with a scripted player and print it (headless)\n";
 
 constexpr double c_framesPerSecond = 60.0;
 
 struct GameOptions {
     bool help = false;
+    bool autoplay = false;
     std::optional<long long> frames;
     std::optional<std::uint32_t> seed;
     std::string error;
@@ -91,6 +96,8 @@ GameOptions ParseGameOptions(const std::vector<std::string>& arguments)
 
         if (argument == "--help" || argument == "-h") {
             options.help = true;
+        } else if (argument == "--autoplay") {
+            options.autoplay = true;
         } else if (argument == "--frames") {
             long long frames = 0;
             if (takeValue() && (!ParseNumber(value, frames) || frames < 0)) {
@@ -162,6 +169,13 @@ int main(int argc, char** argv)
         std::string(Quendle::Core::BuildIdentity::BuildNumber()),
     });
     Quendle::Core::Storage::StorageConfig::ApplyToStore();
+
+    if (options.autoplay) {
+        // The scripted player runs the round on a frame loop and clock of its own.
+        const std::uint32_t seed = options.seed ? *options.seed : std::random_device{}();
+        std::cout << "Autoplay with --seed " << seed << "\n";
+        return RunAutoplay(seed, std::cout);
+    }
 
     Engine::Runtime runtime;
     Engine::DesktopPlatform platform(runtime);

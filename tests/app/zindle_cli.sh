@@ -30,4 +30,9 @@ if grep -i -E "damage|failed|error" "$work/run2.log"; then
   echo "the second run reported a problem with the first run's save file"
   exit 1
 fi
+# A scripted round plays to its end and its results are stored.
+auto="$work/auto"
+"$zindle" --headless --autoplay --seed 7 --data-dir "$auto" >"$work/auto.log" 2>&1 || { tail -20 "$work/auto.log"; exit 1; }
+grep -q "^Stored: games 1," "$work/auto.log" || { echo "autoplay stored no game"; tail -20 "$work/auto.log"; exit 1; }
+[ -s "$auto/Shared.storage" ] || { echo "autoplay left no save file"; exit 1; }
 echo "zindle_cli: 1 passed, 0 failed"
