@@ -13,6 +13,7 @@
 #include "core/platform/NetworkState.h"
 #include "core/platform/Parameters.h"
 #include "engine/assets/Resources.h"
+#include "game/round/GameController.h"
 #include "game/round/RoundAutoplay.h"
 #include "ui/flow/BackKey.h"
 #include "engine/core/Console.h"
@@ -191,6 +192,8 @@ int main(int argc, char** argv)
     }
     runtime.AddFrameStartHandler([&window]() { window.Pump(); });
     window.BackKeyPressed().Add([]() { Quendle::UI::BackKey::Press(); });
+    // Holding Return ends a round, in debug builds only (the round checks).
+    window.ReturnKeyChanged().Add([](bool held) { GameController::SetReturnKeyHeld(held); });
     runtime.AddRenderHandler([&window]() { window.Present(); });
 
     runtime.LoadScene(BuildBootScene);

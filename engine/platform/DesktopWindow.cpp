@@ -14,6 +14,7 @@ struct DesktopWindow::Impl {
     SDL_Renderer* renderer = nullptr;
     bool sdlStarted = false;
     Event<> backKeyPressed;
+    Event<bool> returnKeyChanged;
 
     explicit Impl(DesktopLifecycle& target) : lifecycle(target) {}
 
@@ -130,6 +131,9 @@ void DesktopWindow::Pump()
             m_impl->lifecycle.OnWindowEvent(WindowEvent::CloseRequested);
         } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE && event.key.repeat == 0) {
             m_impl->backKeyPressed.Raise();
+        } else if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.keysym.sym == SDLK_RETURN
+                   && event.key.repeat == 0) {
+            m_impl->returnKeyChanged.Raise(event.type == SDL_KEYDOWN);
         }
     }
     m_impl->UpdatePointer();
@@ -138,6 +142,11 @@ void DesktopWindow::Pump()
 Event<>& DesktopWindow::BackKeyPressed()
 {
     return m_impl->backKeyPressed;
+}
+
+Event<bool>& DesktopWindow::ReturnKeyChanged()
+{
+    return m_impl->returnKeyChanged;
 }
 
 void DesktopWindow::Present()

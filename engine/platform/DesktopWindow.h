@@ -5,7 +5,7 @@
 // Open() fails as a value when there is no display, so the caller can run headless
 // instead. Pump() drains SDL's event queue once per frame and hands window events to the
 // DesktopLifecycle given at construction, feeds the pointer and the canvas size, and raises
-// BackKeyPressed for Escape; Present() shows the frame. Main thread only.
+// BackKeyPressed for Escape and ReturnKeyChanged for Return; Present() shows the frame. Main thread only.
 
 #include "engine/core/Event.h"
 
@@ -32,6 +32,8 @@ public:
 
     // Escape, the desktop's stand-in for the device's back key; raised from Pump.
     Event<>& BackKeyPressed();
+    // Return going down (true) or up (false); raised from Pump.
+    Event<bool>& ReturnKeyChanged();
 
 private:
     struct Impl;
