@@ -13,6 +13,7 @@
 #include "game/stats/OverallStatsTracker.h"
 #include "game/round/Utility.h"
 #include "online/profile/ProfileManager.h"
+#include "services/ads/AdManager.h"
 #include "services/notifications/PushNotifications.h"
 #include "text/data/Database.h"
 #include "text/data/StringTableData.h"
@@ -116,8 +117,9 @@ void GameController::Start()
             [this](LeaderboardManager::ELeaderboard leaderboard) { OnLeaderboardScorePosted(leaderboard); });
     }
     Quendle::Notifications::PushNotifications::Instance().RegisterDevice();
-    // The profile treats every device as registered for push notifications.
-    Engine::Console::Info("!!!Is Register=True");
+    const ProfileManager* profile = ProfileManager::Instance();
+    Engine::Console::Info(std::string("!!!Is Register=") +
+                          (profile != nullptr && profile->GetDeviceRegisteredForPushNotifications() ? "True" : "False"));
 }
 
 void GameController::OnDestroy()
@@ -136,6 +138,12 @@ void GameController::SetupGame(GameDefines::EGameMode new_game_mode)
     const ProfileManager* profile = ProfileManager::Instance();
     const bool nufComplete = profile != nullptr && profile->GetNUFComplete();
     nuf_active = !nufComplete || m_DebugForceNUF;
+    // A round lasts about a minute, so an interstitial due by its end is loaded now.
+    if (profile != nullptr && !profile->GetAdvertsDisabled() &&
+        profile->ShouldCacheInterstitialAdvertWithinTime(InterstitialCacheLookAheadTime)) {
+        if (Quendle::Advertising::AdManager* ads = Quendle::Advertising::AdManager::Instance())
+            ads->CacheInterstitial();
+    }
 }
 
 void GameController::SyncBoardOptions()

@@ -43,6 +43,8 @@ public:
     static constexpr int NumLetters = LetterBoard::NumLetters;
     static constexpr float InitialTimeRemainingSlow = 200.0f;
     static constexpr float InitialTimeRemainingFast = 5.0f;
+    // Seconds of play ahead for which set-up pre-loads a due interstitial.
+    static constexpr float InterstitialCacheLookAheadTime = 60.0f;
     static constexpr int MaxWrongAnswersBeforeLongAnim = 4;
     static constexpr float SpeedBonusTimeEasy = 4.0f;
     static constexpr int PointsForNormalWord = 1;

@@ -15,6 +15,7 @@
 
 #include "core/singletons/Singleton.h"
 #include "engine/core/Event.h"
+#include "game/round/GameDefines.h"
 #include "online/leaderboards/LeaderboardService.h"
 
 #include <cstdint>
@@ -29,8 +30,8 @@ class LeaderboardManager : public Quendle::Core::Singleton<LeaderboardManager> {
     ENGINE_COMPONENT(LeaderboardManager, "LeaderboardManager")
 
 public:
-    // The two boards; any other value is refused by the commands.
-    enum class ELeaderboard : std::int32_t { Normal = 0, Watch = 1 };
+    // The game's two boards; any other value is refused by the commands.
+    using ELeaderboard = GameDefines::ELeaderboard;
 
     using LeaderboardScore = Quendle::Corvane::V1::LeaderboardScore;
     using LeaderboardReadResult = Quendle::Corvane::V1::LeaderboardReadResult;

@@ -8,7 +8,15 @@
 // call, so nothing here is cached. SaveProfile writes the dictionary progress, the lifetime
 // statistics, the game records, the watch statistics and the achievements, in that order,
 // then flushes the store. The settings are defined here in the header because the game's
-// own code reads them. Main thread only; not copyable (a component).
+// own code reads them.
+//
+// It also paces the interstitial adverts by the player's lifetime play time: none while
+// offline, with adverts switched off or with a negative remote before-threshold; the first
+// of a run once the play time reaches that threshold, each later one only after more than
+// the remote minimum gap of further play. Only a granted show records the play time, in
+// memory, so the pacing starts afresh each run. In debug builds the upsell manager's
+// always-show-interstitial switch grants every request without recording. The signed-in
+// user is read from the backend user. Main thread only; not copyable (a component).
 
 #include "core/singletons/Singleton.h"
 #include "storage/KeyValueStorage.h"
@@ -18,6 +26,7 @@
 #include <charconv>
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -53,6 +62,20 @@ public:
     bool GetAdvertsDisabled() const;
 
     bool IsLoggedIn() const { return m_loggedIn; }
+    // A backend user is stored and signed in through the social network.
+    bool IsFacebookAuthenticated() const;
+    // The stored backend user's id; 0 when there is none.
+    std::int64_t GetUserID() const;
+
+    // Whether an interstitial is due within `seconds` more play, so one can be pre-loaded;
+    // records nothing and needs no advert to be loaded.
+    bool ShouldCacheInterstitialAdvertWithinTime(float seconds) const;
+    // Whether an interstitial may be shown now: the same rule with no extra play time, and a
+    // full-screen advert must be loaded. A grant records the current lifetime play time.
+    bool ShouldShowInterstitialAdvert();
+    // The reward pop-up never follows a game.
+    bool ShouldShowKiip() const { return false; }
+    bool GetDeviceRegisteredForPushNotifications() const { return true; }
 
     // Saves every progress keeper in a fixed order, then flushes the save store.
     void SaveProfile();
@@ -61,6 +84,14 @@ public:
     bool m_loggedIn = false;
 
 private:
+    // The play-time part of the interstitial rule, given the lifetime play time.
+    bool InterstitialDueWithinTime(float playTime, float seconds) const;
+    static bool DebugAlwaysShowInterstitial();
+    static float LifetimePlayTime();
+
+    // Lifetime play time at the last granted interstitial of this run; lowest = none yet.
+    float m_lastInterstitialTime = std::numeric_limits<float>::lowest();
+
     // A stored value read as T by the store's conversion rules; `fallback` when it is absent
     // or does not convert.
     template <typename T>

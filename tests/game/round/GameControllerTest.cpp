@@ -1,5 +1,6 @@
 #include "game/round/GameController.h"
 
+#include "core/platform/NetworkState.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "game/dictionary/DictionaryManager.h"
@@ -8,15 +9,31 @@
 #include "game/stats/OverallStatsTracker.h"
 #include "online/leaderboards/LeaderboardManager.h"
 #include "online/profile/ProfileManager.h"
+#include "services/ads/Advertising.h"
+#include "storage/KeyValueStorage.h"
+#include "storage/Value.h"
 #include "tests/game/stats/StatsTestSupport.h"
 #include "text/localisation/LocalisationManager.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Counts the pre-load requests that reach the advertising layer.
+class CountingAdProvider final : public Quendle::Advertising::AdvertisingProvider {
+public:
+    Quendle::Advertising::CacheAdResponse CacheInterstitial(std::optional<std::string_view>) override
+    {
+        ++requests;
+        return Quendle::Advertising::CacheAdResponse::SendingRequest;
+    }
+    int requests = 0;
+};
 
 using StatsTesting::MakeEntry;
 using DeviceLanguage = Quendle::Localisation::LocalisationManager::DeviceLanguage;
@@ -262,6 +279,35 @@ TEST_F(GameControllerTest, ARoundWithoutACorrectWordIsMarkedSuspicious)
     EXPECT_EQ(m_game->score, 0);
     EXPECT_TRUE(m_game->foul_play_suspected);
     EXPECT_EQ(OverallStatsTracker::Instance()->StatGameCount(), 1);
+}
+
+TEST_F(GameControllerTest, SetUpPreloadsAnInterstitialDueWithinTheNextMinute)
+{
+    // The default remote threshold is 720 s of lifetime play.
+    struct Case {
+        bool online;
+        bool advertsDisabled;
+        float played;
+        bool preloads;
+    };
+    const Case cases[] = {
+        {true, false, 659.0f, false},
+        {true, false, 660.0f, true},
+        {false, false, 5000.0f, false},
+        {true, true, 5000.0f, false},
+    };
+    auto provider = std::make_shared<CountingAdProvider>();
+    Quendle::Advertising::Advertising::Instance()->AddProvider(provider);
+    ProfileManager::Instance()->SetNUFComplete();
+    for (const Case& c : cases) {
+        Quendle::Core::NetworkState::Instance()->OnNetworkConnectivityChanged(c.online ? "true" : "false");
+        Quendle::Core::Storage::KeyValueStorage::SetValue(ProfileManager::ProfileKeyID_AdvertsDisabled,
+                                                          Quendle::Core::Storage::Value(c.advertsDisabled));
+        OverallStatsTracker::Instance()->SetStatPlayTime(c.played);
+        provider->requests = 0;
+        m_game->SetupGame(GameDefines::EGameMode::Normal);
+        EXPECT_EQ(provider->requests, c.preloads ? 1 : 0) << c.online << c.advertsDisabled << c.played;
+    }
 }
 
 } // namespace
