@@ -1,25 +1,16 @@
 #include "game/round/WordLetter.h"
 
-namespace {
-
-template <typename T>
-Engine::Handle<T> ComponentAt(Engine::GameObject& node, std::string_view path)
-{
-    Engine::GameObject* child = node.Find(path);
-    return child != nullptr ? Engine::Handle<T>(child->GetComponent<T>()) : Engine::Handle<T>();
-}
-
-} // namespace
+#include "game/round/LetterTile.h"
 
 void WordLetter::Bind(Engine::GameObject& node)
 {
     game_object = node;
     animator = node.GetComponent<Engine::Animator>();
-    image_base = ComponentAt<Engine::Image>(node, "Filled/Base");
-    image_detail = ComponentAt<Engine::Image>(node, "Filled/Detail");
-    image_shadow = ComponentAt<Engine::Image>(node, "Filled/Shadow");
-    text = ComponentAt<Engine::Text>(node, "Filled/Text");
-    text_previous = ComponentAt<Engine::Text>(node, "Filled/TextPrevious");
+    image_base = LetterTile::ComponentAt<Engine::Image>(node, "Filled/Base");
+    image_detail = LetterTile::ComponentAt<Engine::Image>(node, "Filled/Detail");
+    image_shadow = LetterTile::ComponentAt<Engine::Image>(node, "Filled/Shadow");
+    text = LetterTile::ComponentAt<Engine::Text>(node, "Filled/Text");
+    text_previous = LetterTile::ComponentAt<Engine::Text>(node, "Filled/TextPrevious");
 }
 
 void WordLetter::Rebind()
@@ -29,48 +20,31 @@ void WordLetter::Rebind()
 
 void WordLetter::ClearTriggers()
 {
-    if (Engine::Animator* anim = animator.Get()) {
-        anim->ResetTrigger("empty_to_filled");
-        anim->ResetTrigger("filled_to_empty");
-        anim->ResetTrigger("correct");
-        anim->ResetTrigger("wrong");
-        anim->ResetTrigger("bonus");
-    }
+    LetterTile::ResetTriggers(animator, {"empty_to_filled", "filled_to_empty", "correct", "wrong", "bonus"});
 }
 
 void WordLetter::CrossFade(std::string_view state)
 {
-    if (Engine::Animator* anim = animator.Get())
-        anim->CrossFade(state, 0.0f);
+    LetterTile::CrossFadeNow(animator, state);
 }
 
 void WordLetter::SetTrigger(std::string_view trigger)
 {
-    if (Engine::Animator* anim = animator.Get())
-        anim->SetTrigger(trigger);
+    LetterTile::SetTrigger(animator, trigger);
 }
 
 void WordLetter::SetColour(const LetterColours::LetterColour& colour)
 {
-    if (Engine::Image* image = image_base.Get())
-        image->SetColour(colour.colour_main);
-    if (Engine::Image* image = image_detail.Get())
-        image->SetColour(colour.colour_detail);
-    if (Engine::Image* image = image_shadow.Get())
-        image->SetColour(colour.colour_shadow);
+    LetterTile::Paint(image_base, image_detail, image_shadow, colour);
 }
 
 void WordLetter::KeepPreviousText()
 {
-    if (Engine::Text* previous = text_previous.Get()) {
-        const Engine::Text* shown = text.Get();
-        previous->SetText(shown != nullptr ? shown->text() : std::string());
-    }
+    LetterTile::KeepPrevious(text, text_previous);
 }
 
 void WordLetter::SetLetter(std::string value)
 {
     letter = std::move(value);
-    if (Engine::Text* widget = text.Get())
-        widget->SetText(letter);
+    LetterTile::SetText(text, letter);
 }
