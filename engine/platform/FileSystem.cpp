@@ -108,66 +108,69 @@ FileStatus FileSystem::Move(const std::filesystem::path& from, const std::filesy
     return FileStatus::Success();
 }
 
-FileStatus FileSystem::Delete(const std::filesystem::path& path) const
+FileStatus FileSystem::Admit(const std::filesystem::path& path, FileOperation operation, std::string_view name,
+                             std::filesystem::path& full) const
 {
-    const auto full = Resolve(path);
-    if (!full) {
-        return FileStatus::Refused("delete", path.native());
+    const auto resolved = Resolve(path);
+    if (!resolved) {
+        return FileStatus::Refused(name, path.native());
     }
     int injected = 0;
-    if (Injected(FileOperation::Delete, injected)) {
-        return FileStatus::FromErrno(injected, "delete", full->native());
+    if (Injected(operation, injected)) {
+        return FileStatus::FromErrno(injected, name, resolved->native());
     }
-    if (::unlink(full->c_str()) != 0) {
-        return FileStatus::FromErrno(errno, "delete", full->native());
+    full = *resolved;
+    return FileStatus::Success();
+}
+
+FileStatus FileSystem::Delete(const std::filesystem::path& path) const
+{
+    std::filesystem::path full;
+    if (const FileStatus admitted = Admit(path, FileOperation::Delete, "delete", full); !admitted) {
+        return admitted;
+    }
+    if (::unlink(full.c_str()) != 0) {
+        return FileStatus::FromErrno(errno, "delete", full.native());
     }
     return FileStatus::Success();
 }
 
 FileStatus FileSystem::CreateFolder(const std::filesystem::path& path) const
 {
-    const auto full = Resolve(path);
-    if (!full) {
-        return FileStatus::Refused("mkdir", path.native());
-    }
-    int injected = 0;
-    if (Injected(FileOperation::CreateFolder, injected)) {
-        return FileStatus::FromErrno(injected, "mkdir", full->native());
+    std::filesystem::path full;
+    if (const FileStatus admitted = Admit(path, FileOperation::CreateFolder, "mkdir", full); !admitted) {
+        return admitted;
     }
     std::filesystem::path partial;
-    for (const std::filesystem::path& segment : *full) {
+    for (const std::filesystem::path& segment : full) {
         partial /= segment;
         if (::mkdir(partial.c_str(), c_folderMode) != 0 && errno != EEXIST) {
             return FileStatus::FromErrno(errno, "mkdir", partial.native());
         }
     }
     struct stat info {};
-    if (::stat(full->c_str(), &info) != 0) {
-        return FileStatus::FromErrno(errno, "mkdir", full->native());
+    if (::stat(full.c_str(), &info) != 0) {
+        return FileStatus::FromErrno(errno, "mkdir", full.native());
     }
     if (!S_ISDIR(info.st_mode)) {
-        return FileStatus::FromErrno(ENOTDIR, "mkdir", full->native());
+        return FileStatus::FromErrno(ENOTDIR, "mkdir", full.native());
     }
     return FileStatus::Success();
 }
 
 FileStatus FileSystem::SyncFolder(const std::filesystem::path& path) const
 {
-    const auto full = Resolve(path);
-    if (!full) {
-        return FileStatus::Refused("fsync", path.native());
+    std::filesystem::path full;
+    if (const FileStatus admitted = Admit(path, FileOperation::SyncFolder, "fsync", full); !admitted) {
+        return admitted;
     }
-    int injected = 0;
-    if (Injected(FileOperation::SyncFolder, injected)) {
-        return FileStatus::FromErrno(injected, "fsync", full->native());
-    }
-    const int descriptor = OpenDescriptor(*full, O_RDONLY | O_DIRECTORY);
+    const int descriptor = OpenDescriptor(full, O_RDONLY | O_DIRECTORY);
     if (descriptor < 0) {
-        return FileStatus::FromErrno(errno, "fsync", full->native());
+        return FileStatus::FromErrno(errno, "fsync", full.native());
     }
     FileStatus status;
     if (::fsync(descriptor) != 0) {
-        status = FileStatus::FromErrno(errno, "fsync", full->native());
+        status = FileStatus::FromErrno(errno, "fsync", full.native());
     }
     ::close(descriptor);
     return status;
@@ -177,26 +180,22 @@ FileStatus FileSystem::OpenWriter(const std::filesystem::path& path, WriteMode m
                                   std::unique_ptr<FileWriter>& writer, std::size_t bufferSize) const
 {
     writer.reset();
-    const auto full = Resolve(path);
-    if (!full) {
-        return FileStatus::Refused("open", path.native());
-    }
-    int injected = 0;
-    if (Injected(FileOperation::Open, injected)) {
-        return FileStatus::FromErrno(injected, "open", full->native());
+    std::filesystem::path full;
+    if (const FileStatus admitted = Admit(path, FileOperation::Open, "open", full); !admitted) {
+        return admitted;
     }
     const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | (mode == WriteMode::Create ? O_TRUNC : O_APPEND);
-    const int descriptor = OpenDescriptor(*full, flags);
+    const int descriptor = OpenDescriptor(full, flags);
     if (descriptor < 0) {
-        return FileStatus::FromErrno(errno, "open", full->native());
+        return FileStatus::FromErrno(errno, "open", full.native());
     }
     struct stat info {};
     if (::fstat(descriptor, &info) != 0) {
-        const FileStatus status = FileStatus::FromErrno(errno, "stat", full->native());
+        const FileStatus status = FileStatus::FromErrno(errno, "stat", full.native());
         ::close(descriptor);
         return status;
     }
-    writer = std::make_unique<FileWriter>(descriptor, full->native(), static_cast<std::uint64_t>(info.st_size),
+    writer = std::make_unique<FileWriter>(descriptor, full.native(), static_cast<std::uint64_t>(info.st_size),
                                           bufferSize);
     return FileStatus::Success();
 }
@@ -204,19 +203,15 @@ FileStatus FileSystem::OpenWriter(const std::filesystem::path& path, WriteMode m
 FileStatus FileSystem::OpenReader(const std::filesystem::path& path, std::unique_ptr<FileReader>& reader) const
 {
     reader.reset();
-    const auto full = Resolve(path);
-    if (!full) {
-        return FileStatus::Refused("open", path.native());
+    std::filesystem::path full;
+    if (const FileStatus admitted = Admit(path, FileOperation::Open, "open", full); !admitted) {
+        return admitted;
     }
-    int injected = 0;
-    if (Injected(FileOperation::Open, injected)) {
-        return FileStatus::FromErrno(injected, "open", full->native());
-    }
-    const int descriptor = OpenDescriptor(*full, O_RDONLY | O_NOFOLLOW);
+    const int descriptor = OpenDescriptor(full, O_RDONLY | O_NOFOLLOW);
     if (descriptor < 0) {
-        return FileStatus::FromErrno(errno, "open", full->native());
+        return FileStatus::FromErrno(errno, "open", full.native());
     }
-    reader = std::make_unique<FileReader>(descriptor, full->native());
+    reader = std::make_unique<FileReader>(descriptor, full.native());
     return FileStatus::Success();
 }
 

@@ -7,6 +7,7 @@
 // values (never exceptions) and can be injected through FileFaults. A FileSystem is a small
 // copyable value; the handles it opens own their descriptors. Any thread.
 
+#include "engine/platform/FileFaults.h"
 #include "engine/platform/FileReader.h"
 #include "engine/platform/FileStatus.h"
 #include "engine/platform/FileWriter.h"
@@ -17,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace Engine {
@@ -65,6 +67,11 @@ public:
     FileStatus WriteAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) const;
 
 private:
+    // Resolves `path` under the root and takes any injected fault for `operation`; the
+    // failure is named after `name` ("open", "delete"...).
+    FileStatus Admit(const std::filesystem::path& path, FileOperation operation, std::string_view name,
+                     std::filesystem::path& full) const;
+
     std::filesystem::path m_root;
 };
 
