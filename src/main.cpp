@@ -13,8 +13,10 @@
 #include "core/platform/NetworkState.h"
 #include "core/platform/Parameters.h"
 #include "engine/assets/Resources.h"
+#include "engine/audio/AudioMixer.h"
 #include "game/round/GameController.h"
 #include "game/round/RoundAutoplay.h"
+#include "ui/audio/AudioController.h"
 #include "ui/flow/BackKey.h"
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
@@ -129,6 +131,8 @@ void BuildBootScene()
     Quendle::Core::Application::Instance();
     Quendle::Core::NetworkState::CurrentState();
     const std::int32_t session = Quendle::Core::Parameters::SessionCount();
+    // The music starts with the first frame.
+    AudioController::Instance();
 
     const int category = Quendle::Core::Logging::ConsoleLog::CreateCategory("Zindle");
     Quendle::Core::Logging::Log::Info(category, "Zindle {0} started, session {1}, data in {2}",
@@ -185,6 +189,9 @@ int main(int argc, char** argv)
 
     Engine::DesktopWindow window(lifecycle);
     if (!platformOptions.headless) {
+        // Without a sound device the game plays silently (logged once); headless runs
+        // always do.
+        Engine::AudioMixer::OpenDevice();
         std::string error;
         if (!window.Open("Zindle", 540, 960, error)) {
             Engine::Console::Warning("No window (" + error + "); running headless.");
@@ -212,6 +219,7 @@ int main(int argc, char** argv)
             std::this_thread::sleep_until(nextFrame);
         }
     }
+    Engine::AudioMixer::CloseDevice();
     Engine::Console::Info("Zindle: quit after " + std::to_string(frame) + " frames.");
     return 0;
 }

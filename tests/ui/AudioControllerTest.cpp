@@ -1,12 +1,19 @@
+#include "engine/assets/DataAssets.h"
+#include "engine/assets/Resources.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "storage/KeyValueStorage.h"
 #include "storage/Value.h"
 #include "tests/ui/UiTestScene.h"
 #include "ui/audio/AudioController.h"
+#include "ui/audio/AudioControllerData.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -19,12 +26,13 @@ protected:
     AudioController& Player(float layerLength = 600.0f)
     {
         auto& audio = Engine::GameObject::Create("Audio").AddComponent<AudioController>();
+        audio.music_clips.clear();
         for (int layer = 0; layer < 4; ++layer)
-            audio.music_clips.push_back(Clip{"layer" + std::to_string(layer), layerLength});
-        audio.letter_clicks = {Clip{"click_a", 0.2f}, Clip{"click_b", 0.2f}};
-        audio.correct_clip = Clip{"correct", 0.5f};
-        audio.menu_button_click_clip = Clip{"menu", 5.0f};
-        audio.countdown_loop_clip = Clip{"countdown", 1.0f};
+            audio.music_clips.push_back(Clip{"layer" + std::to_string(layer), layerLength, nullptr});
+        audio.letter_clicks = {Clip{"click_a", 0.2f, nullptr}, Clip{"click_b", 0.2f, nullptr}};
+        audio.correct_clip = Clip{"correct", 0.5f, nullptr};
+        audio.menu_button_click_clip = Clip{"menu", 5.0f, nullptr};
+        audio.countdown_loop_clip = Clip{"countdown", 1.0f, nullptr};
         audio.music_channel_1_volume = 0.8f;
         audio.letter_clicks_volume = 0.5f;
         Frame();
@@ -34,7 +42,7 @@ protected:
     {
         std::array<float, 4> volumes{};
         for (std::size_t i = 0; i < 4; ++i)
-            volumes[i] = audio.source_music[i]->volume;
+            volumes[i] = audio.source_music[i]->volume();
         return volumes;
     }
     // Frames until the level reaches `level`; the seconds it took (capped).
@@ -58,8 +66,8 @@ TEST_F(AudioControllerTest, StartUpMakesTheSourcesWithLayerZeroAudibleAndPlaying
     EXPECT_EQ(Volumes(audio), (std::array<float, 4>{1.0f, 0.0f, 0.0f, 0.0f}));
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_TRUE(audio.source_music[i]->isPlaying());
-        EXPECT_EQ(audio.source_music[i]->loop, i == 1);
-        EXPECT_EQ(audio.source_music[i]->priority, 0);
+        EXPECT_EQ(audio.source_music[i]->loop(), i == 1);
+        EXPECT_EQ(audio.source_music[i]->priority(), 0);
     }
     EXPECT_TRUE(audio.IsSFXEnabled());
 }
@@ -69,7 +77,7 @@ TEST_F(AudioControllerTest, MusicSwitchedOffAtStartUpLeavesTheLayersStopped)
     Quendle::Core::Storage::KeyValueStorage::SetValue("MusicDisabled", Quendle::Core::Storage::Value(true));
     AudioController& audio = Player();
     for (const auto& layer : audio.source_music) {
-        EXPECT_TRUE(layer->clip.has_value());
+        EXPECT_TRUE(layer->clip().has_value());
         EXPECT_FALSE(layer->isPlaying());
     }
     audio.SetMusicEnabled(true);
@@ -171,9 +179,9 @@ TEST_F(AudioControllerTest, LetterClicksRotateOverTheFourPooledSources)
     for (std::size_t i = 0; i < 4; ++i) {
         const auto& source = *audio.source_letter_clicks[i];
         EXPECT_EQ(source.playCount(), expected[i]);
-        EXPECT_GE(source.volume, 0.45f);
-        EXPECT_LE(source.volume, 0.5f);
-        EXPECT_TRUE(source.clip == audio.letter_clicks[0] || source.clip == audio.letter_clicks[1]);
+        EXPECT_GE(source.volume(), 0.45f);
+        EXPECT_LE(source.volume(), 0.5f);
+        EXPECT_TRUE(source.clip() == audio.letter_clicks[0] || source.clip() == audio.letter_clicks[1]);
     }
     EXPECT_EQ(audio.letter_click_source_index, 1);
 }
@@ -181,7 +189,7 @@ TEST_F(AudioControllerTest, LetterClicksRotateOverTheFourPooledSources)
 TEST_F(AudioControllerTest, EffectsSwitchedOffAreSilentAndStopWhatPlaysButNotTheCampaignMusic)
 {
     AudioController& audio = Player();
-    audio.brand_campaign_results_music = Clip{"campaign", 30.0f};
+    audio.brand_campaign_results_music = Clip{"campaign", 30.0f, nullptr};
     audio.PlayMenuButtonClick();
     audio.PlayLetterClick();
     audio.PlayResultsMusic();
@@ -200,12 +208,12 @@ TEST_F(AudioControllerTest, EffectsSwitchedOffAreSilentAndStopWhatPlaysButNotThe
 
     audio.SetSfxEnabled(true);
     audio.StartCountdownLoop();
-    EXPECT_TRUE(audio.source_feedback->loop);
+    EXPECT_TRUE(audio.source_feedback->loop());
     RunFor(2.5);
     EXPECT_TRUE(audio.source_feedback->isPlaying());
     audio.EndCountdownLoop();
     EXPECT_FALSE(audio.source_feedback->isPlaying());
-    EXPECT_FALSE(audio.source_feedback->loop);
+    EXPECT_FALSE(audio.source_feedback->loop());
 }
 
 TEST_F(AudioControllerTest, CampaignResultsMusicPausesTheLayersOnlyWhenItCanPlay)
@@ -221,7 +229,7 @@ TEST_F(AudioControllerTest, CampaignResultsMusicPausesTheLayersOnlyWhenItCanPlay
     EXPECT_EQ(started + stopped, 0);
     EXPECT_TRUE(audio.source_music[0]->isPlaying());
 
-    audio.brand_campaign_results_music = Clip{"campaign", 30.0f};
+    audio.brand_campaign_results_music = Clip{"campaign", 30.0f, nullptr};
     audio.SetMusicEnabled(false);
     audio.PlayResultsMusic();
     EXPECT_EQ(started, 0);
@@ -231,7 +239,7 @@ TEST_F(AudioControllerTest, CampaignResultsMusicPausesTheLayersOnlyWhenItCanPlay
     EXPECT_EQ(started, 1);
     EXPECT_FALSE(audio.musicEnabled);
     EXPECT_TRUE(audio.source_music[0]->isPaused());
-    EXPECT_TRUE(audio.source_brand_campaign_results_music->loop);
+    EXPECT_TRUE(audio.source_brand_campaign_results_music->loop());
     audio.StopResultsMusic();
     EXPECT_EQ(stopped, 1);
     EXPECT_TRUE(audio.musicEnabled);
@@ -241,6 +249,88 @@ TEST_F(AudioControllerTest, CampaignResultsMusicPausesTheLayersOnlyWhenItCanPlay
     audio.StopResultsMusic();
     EXPECT_EQ(stopped, 1);
     EXPECT_FALSE(audio.musicEnabled);
+}
+
+// The game's own authored data and generated clips.
+class AuthoredAudioTest : public ZindleTesting::UiScene {
+protected:
+    void SetUp() override
+    {
+        UiScene::SetUp();
+        Engine::Resources::SetRoot(std::filesystem::path(ZINDLE_SOURCE_DIR) / "assets");
+        Engine::Resources::SetGeneratedRoot(ZINDLE_GENERATED_ASSETS_DIR);
+    }
+    void TearDown() override
+    {
+        Engine::DataAssets::UnloadAll();
+        Engine::Resources::SetRoot({});
+        Engine::Resources::SetGeneratedRoot({});
+        UiScene::TearDown();
+    }
+};
+
+TEST_F(AuthoredAudioTest, EveryAuthoredClipLoadsAndTheLayersPlayTheirSamplesInStep)
+{
+    Engine::ConsoleCapture console;
+    auto& audio = Engine::GameObject::Create("Audio").AddComponent<AudioController>();
+    for (const auto* clip : {&audio.menu_button_click_clip, &audio.back_button_click_clip, &audio.correct_clip,
+                             &audio.bonus_clip, &audio.wrong_clip, &audio.game_over_clip, &audio.game_over_score_clip,
+                             &audio.game_over_high_score_clip, &audio.letter_bubble_clip, &audio.countdown_loop_clip}) {
+        ASSERT_TRUE(clip->has_value());
+        EXPECT_TRUE((*clip)->samples) << (*clip)->name;
+    }
+    EXPECT_EQ(audio.letter_clicks.size(), 4u);
+    ASSERT_EQ(audio.music_clips.size(), 4u);
+    for (const auto& layer : audio.music_clips) {
+        EXPECT_TRUE(layer.samples) << layer.name;
+        EXPECT_FLOAT_EQ(layer.length, audio.music_clips[0].length);
+    }
+    EXPECT_TRUE(console.Lines().empty()) << console.Texts().front();
+
+    Frame();
+    audio.SetMusicIntensity(3, true);
+    std::vector<float> mix(2 * 1024);
+    for (int i = 0; i < 100; ++i) {
+        Frame();
+        Engine::AudioMixer::Render(mix.data(), 1024);
+    }
+    for (const auto& layer : audio.source_music)
+        EXPECT_FLOAT_EQ(layer->time(), audio.source_music[0]->time());
+    float peak = 0.0f;
+    for (const float sample : mix)
+        peak = std::max(peak, std::fabs(sample));
+    EXPECT_GT(peak, 0.01f);
+}
+
+TEST_F(AuthoredAudioTest, AClipThatDoesNotLoadIsLoggedAndItsSoundPlaysNothing)
+{
+    auto& audio = Engine::GameObject::Create("Audio").AddComponent<AudioController>();
+    const auto data = std::dynamic_pointer_cast<AudioControllerData>(Engine::DataAssets::Parse(
+        R"({"type": "AudioControllerData", "fields": {"correct_clip": "Audio/no_such_clip",
+            "music_clips": [{"type": "AudioClipName", "fields": {"name": "Audio/no_such_layer"}},
+                            {"type": "AudioClipName", "fields": {"name": "Audio/music_1"}}]}})",
+        "test"));
+    ASSERT_TRUE(data);
+    Engine::ConsoleCapture console;
+    audio.ApplyAuthoredData(*data);
+    const std::vector<std::string> lines = console.Texts();
+    const auto logged = [&](std::string_view name) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(name) != std::string::npos && line.find("plays nothing") != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(logged("Audio/no_such_clip"));
+    EXPECT_TRUE(logged("Audio/no_such_layer"));
+    EXPECT_FALSE(audio.correct_clip.has_value());
+
+    Frame();
+    audio.PlayCorrect();
+    EXPECT_FALSE(audio.source_feedback->isPlaying());
+    // No layer 0 to end: the other layers play on instead of restarting frame after frame.
+    RunFor(0.5);
+    EXPECT_FALSE(audio.source_music[0]->isPlaying());
+    EXPECT_TRUE(audio.source_music[1]->isPlaying());
+    EXPECT_EQ(audio.source_music[1]->playCount(), 1);
 }
 
 } // namespace

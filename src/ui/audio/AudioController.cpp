@@ -1,6 +1,10 @@
 #include "ui/audio/AudioController.h"
 
+#include "engine/assets/DataAssets.h"
+#include "engine/assets/Resources.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/Random.h"
+#include "ui/audio/AudioControllerData.h"
 #include "engine/core/Time.h"
 #include "storage/KeyValueStorage.h"
 #include "storage/Value.h"
@@ -24,17 +28,85 @@ bool StoredSwitchOff(std::string_view key)
     }
 }
 
+std::optional<Engine::AudioClip> LoadClip(const std::string& name)
+{
+    if (name.empty())
+        return std::nullopt;
+    return Engine::AudioClip::Load(name);
+}
+
 } // namespace
+
+void AudioController::Awake()
+{
+    Singleton::Awake();
+    AudioControllerData::RegisterAssetTypes();
+    // Without any resources (some tests) there is nothing authored to look for.
+    if (Engine::Resources::Root().empty() || !Engine::Resources::Find(AudioControllerData::c_sceneDataName))
+        return;
+    if (const auto data = Engine::DataAssets::Load<AudioControllerData>(AudioControllerData::c_sceneDataName))
+        ApplyAuthoredData(*data);
+}
+
+void AudioController::ApplyAuthoredData(const AudioControllerData& data)
+{
+    const std::pair<std::optional<AudioClip>*, const std::string*> clips[] = {
+        {&menu_button_click_clip, &data.menu_button_click_clip},
+        {&back_button_click_clip, &data.back_button_click_clip},
+        {&correct_clip, &data.correct_clip},
+        {&bonus_clip, &data.bonus_clip},
+        {&wrong_clip, &data.wrong_clip},
+        {&game_over_clip, &data.game_over_clip},
+        {&game_over_score_clip, &data.game_over_score_clip},
+        {&game_over_high_score_clip, &data.game_over_high_score_clip},
+        {&letter_bubble_clip, &data.letter_bubble_clip},
+        {&countdown_loop_clip, &data.countdown_loop_clip},
+    };
+    for (const auto& [target, name] : clips)
+        *target = LoadClip(*name);
+    letter_clicks.clear();
+    for (const std::string& name : data.letter_clicks) {
+        if (std::optional<AudioClip> clip = LoadClip(name))
+            letter_clicks.push_back(std::move(*clip));
+    }
+    // A layer that does not load keeps its place, so the others stay on their level.
+    music_clips.clear();
+    for (const std::string& name : data.music_clips)
+        music_clips.push_back(LoadClip(name).value_or(AudioClip{name, 0.0f, nullptr}));
+
+    const std::pair<float*, double> volumes[] = {
+        {&menu_button_click_volume, data.menu_button_click_volume},
+        {&back_button_click_volume, data.back_button_click_volume},
+        {&correct_volume, data.correct_volume},
+        {&bonus_volume, data.bonus_volume},
+        {&wrong_volume, data.wrong_volume},
+        {&game_over_volume, data.game_over_volume},
+        {&game_over_score_volume, data.game_over_score_volume},
+        {&game_over_high_score_volume, data.game_over_high_score_volume},
+        {&letter_clicks_volume, data.letter_clicks_volume},
+        {&letter_bubble_volume, data.letter_bubble_volume},
+        {&countdown_loop_volume, data.countdown_loop_volume},
+        {&music_channel_0_volume, data.music_channel_0_volume},
+        {&music_channel_1_volume, data.music_channel_1_volume},
+        {&music_channel_2_volume, data.music_channel_2_volume},
+        {&music_channel_3_volume, data.music_channel_3_volume},
+    };
+    for (const auto& [target, value] : volumes)
+        *target = static_cast<float>(value);
+}
 
 void AudioController::Start()
 {
+    // The layers start together at the end of start-up: no sample is mixed in between.
+    const Engine::AudioMixer::Batch together;
     source_music.clear();
     for (std::int32_t layer = 0; layer < NumMusicSources; ++layer) {
         auto source = std::make_unique<AudioSource>();
-        source->priority = 0;
-        if (static_cast<std::size_t>(layer) < music_clips.size())
-            source->clip = music_clips[static_cast<std::size_t>(layer)];
-        source->loop = layer == 1;
+        source->SetPriority(0);
+        // A layer whose clip did not load (no length) stays without one and never plays.
+        if (static_cast<std::size_t>(layer) < music_clips.size() && music_clips[static_cast<std::size_t>(layer)].length > 0.0f)
+            source->SetClip(music_clips[static_cast<std::size_t>(layer)]);
+        source->SetLoop(layer == 1);
         source_music.push_back(std::move(source));
     }
     source_letter_clicks.clear();
@@ -51,21 +123,12 @@ void AudioController::Start()
 
 void AudioController::Update()
 {
-    // The silent mixer plays out the frame that passed, in real time.
-    const float elapsed = Engine::Time::unscaledDeltaTime();
-    for (auto* list : {&source_music, &source_letter_clicks}) {
-        for (auto& source : *list)
-            source->Advance(elapsed);
-    }
-    for (auto* source : {source_feedback.get(), source_menu.get(), source_brand_campaign_results_music.get()}) {
-        if (source != nullptr)
-            source->Advance(elapsed);
-    }
-
     AdvanceMusicFade(Engine::Time::deltaTime());
 
     // Layer 0 decides when the layers, which run in step, start again together.
-    if (musicEnabled && !source_music.empty() && !source_music.front()->isPlaying()) {
+    // Without a layer 0 there is no end to wait for; the others would restart every frame.
+    if (musicEnabled && !source_music.empty() && source_music.front()->clip() && !source_music.front()->isPlaying()) {
+        const Engine::AudioMixer::Batch together;
         for (auto& layer : source_music) {
             layer->Stop();
             layer->Play();
@@ -76,6 +139,7 @@ void AudioController::Update()
 void AudioController::SetMusicEnabled(bool enabled)
 {
     musicEnabled = enabled;
+    const Engine::AudioMixer::Batch together;
     for (auto& layer : source_music) {
         if (enabled && !layer->isPlaying())
             layer->Play();
@@ -114,8 +178,8 @@ void AudioController::PlayEffect(AudioSource* source, const std::optional<AudioC
 {
     if (source == nullptr || !clip)
         return;
-    source->clip = clip;
-    source->volume = volume;
+    source->SetClip(clip);
+    source->SetVolume(volume);
     source->Play();
 }
 
@@ -153,7 +217,7 @@ void AudioController::PlayWrong()
 {
     if (!sfxEnabled || source_feedback == nullptr)
         return;
-    source_feedback->pitch = 1.0f;
+    source_feedback->SetPitch(1.0f);
     PlayEffect(source_feedback.get(), wrong_clip, wrong_volume);
 }
 
@@ -161,7 +225,7 @@ void AudioController::StartCountdownLoop()
 {
     if (!sfxEnabled || source_feedback == nullptr || !countdown_loop_clip)
         return;
-    source_feedback->loop = true;
+    source_feedback->SetLoop(true);
     PlayEffect(source_feedback.get(), countdown_loop_clip, countdown_loop_volume);
 }
 
@@ -170,7 +234,7 @@ void AudioController::EndCountdownLoop()
     // Stopping is always allowed, so a loop never outlives the switch being turned off.
     if (source_feedback == nullptr)
         return;
-    source_feedback->loop = false;
+    source_feedback->SetLoop(false);
     source_feedback->Stop();
 }
 
@@ -209,7 +273,7 @@ void AudioController::PlayResultsMusic()
     if (!musicEnabled || !brand_campaign_results_music || source_brand_campaign_results_music == nullptr)
         return;
     SetMusicEnabled(false);
-    source_brand_campaign_results_music->loop = true;
+    source_brand_campaign_results_music->SetLoop(true);
     PlayEffect(source_brand_campaign_results_music.get(), brand_campaign_results_music, 1.0f);
     OnBrandCampaignResultsMusicStarted.Raise();
 }
@@ -250,7 +314,7 @@ void AudioController::SetMusicIntensity(std::int32_t intensity, bool transition)
         music_intensity_target = intensity;
         for (std::size_t layer = 0; layer < source_music.size(); ++layer) {
             const auto index = static_cast<std::int32_t>(layer);
-            source_music[layer]->volume = index <= intensity ? GetMusicChannelVolume(index) : 0.0f;
+            source_music[layer]->SetVolume(index <= intensity ? GetMusicChannelVolume(index) : 0.0f);
         }
         return;
     }
@@ -281,8 +345,9 @@ void AudioController::AdvanceMusicFade(float deltaSeconds)
     const float full = GetMusicChannelVolume(layer);
     if (music_transition_timer > 0.0f) {
         if (source != nullptr) {
-            source->volume = music_transitioning_down ? full * (music_transition_timer / m_MusicTransitionOutPeriod)
-                                                      : full * (1.0f - music_transition_timer / m_MusicTransitionInPeriod);
+            source->SetVolume(music_transitioning_down
+                                  ? full * (music_transition_timer / m_MusicTransitionOutPeriod)
+                                  : full * (1.0f - music_transition_timer / m_MusicTransitionInPeriod));
         }
         return;
     }
@@ -290,11 +355,11 @@ void AudioController::AdvanceMusicFade(float deltaSeconds)
     music_transition_timer = 0.0f;
     if (music_transitioning_down) {
         if (source != nullptr)
-            source->volume = 0.0f;
+            source->SetVolume(0.0f);
         --music_intensity;
     } else {
         if (source != nullptr)
-            source->volume = full;
+            source->SetVolume(full);
         ++music_intensity;
     }
 }

@@ -5,15 +5,20 @@
 // four letter-click sources, the player's music and effects switches, the count-up loop of
 // the results screen and a sponsored campaign's results music.
 //
-// Sources are silent (AudioSource.h): every state a mixer would need is kept and
-// observable. The sources are made once at start-up (Start, before the first frame) and
-// owned here; effect calls before start-up have no source and do nothing. The fade runs
-// in Update on the scaled frame time. Effect calls are silent while effects are off.
+// The clips and volumes come from the authored data "Audio/AudioController" when it exists
+// (read at creation; see AudioControllerData); a clip that does not load stays unset and
+// its sound plays nothing. The sources play through the engine's mixer (AudioMixer), on the
+// sound device when one is open, silently otherwise, with the same observable state. The
+// four layers are started and restarted inside one mixer batch, so they run sample for
+// sample in step. The sources are made once at start-up (Start, before the first frame)
+// and owned here; effect calls before start-up have no source and do nothing. The fade
+// runs in Update on the scaled frame time. Effect calls are silent while effects are off.
 // A single-instance scene component. Main thread only; not copyable (a component).
 
 #include "core/singletons/Singleton.h"
 #include "engine/core/Event.h"
-#include "ui/audio/AudioSource.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 
 #include <array>
 #include <cstdint>
@@ -21,12 +26,14 @@
 #include <optional>
 #include <vector>
 
+class AudioControllerData;
+
 class AudioController : public Quendle::Core::Singleton<AudioController> {
     ENGINE_COMPONENT(AudioController, "AudioController")
 
 public:
-    using AudioClip = Quendle::Audio::AudioClip;
-    using AudioSource = Quendle::Audio::AudioSource;
+    using AudioClip = Engine::AudioClip;
+    using AudioSource = Engine::AudioSource;
 
     static constexpr std::int32_t NumLetterClickSources = 4;
     static constexpr std::int32_t NumMusicSources = 4;
@@ -91,7 +98,12 @@ public:
     Engine::Event<> OnBrandCampaignResultsMusicStarted;
     Engine::Event<> OnBrandCampaignResultsMusicStopped;
 
+    // Loads the clips named in the authored data and takes its volumes; clips that do not
+    // load are logged and left unset.
+    void ApplyAuthoredData(const AudioControllerData& data);
+
 protected:
+    void Awake() override;
     void Start() override;
     void Update() override;
 

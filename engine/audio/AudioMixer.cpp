@@ -1,0 +1,272 @@
+#include "engine/audio/AudioMixer.h"
+
+#include "engine/audio/AudioMixerVoice.h"
+#include "engine/core/Console.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+namespace {
+
+// About 23 ms a block: short enough that a restart lands quickly, long enough to be safe.
+constexpr int c_deviceBlockFrames = 1024;
+
+struct MixerState {
+    std::recursive_mutex mutex;
+    std::vector<AudioMixer::Voice> voices;
+    std::vector<std::size_t> freeVoices;
+    std::size_t inUse = 0;
+    float masterVolume = 1.0f;
+    float appliedMaster = 1.0f;
+    AudioMixer::Output output = AudioMixer::Output::Silent;
+    // The frame clock the silent output follows.
+    const Runtime* runtime = nullptr;
+    double clockBase = 0.0;
+    long long framesTaken = 0;
+};
+
+MixerState& State()
+{
+    // Never destroyed: SDL's audio thread may still be mixing while statics go away.
+    static auto* state = new MixerState();
+    return *state;
+}
+
+// Moves a voice on by `frames` without mixing it.
+void AdvanceVoice(AudioMixer::Voice& voice, double frames)
+{
+    if (!voice.playing)
+        return;
+    voice.position += frames * static_cast<double>(voice.pitch);
+    const auto length = static_cast<double>(voice.length);
+    if (voice.position < length)
+        return;
+    if (voice.loop && length > 0.0) {
+        voice.position = std::fmod(voice.position, length);
+        return;
+    }
+    voice.playing = false;
+    voice.position = 0.0;
+}
+
+// The silent output plays out the frame time that passed since it last looked.
+void CatchUp(MixerState& state)
+{
+    if (state.output != AudioMixer::Output::Silent)
+        return;
+    const Runtime* runtime = Runtime::Current();
+    const double now = runtime != nullptr ? Time::unscaledTime() : 0.0;
+    if (runtime != state.runtime || now < state.clockBase) {
+        state.runtime = runtime;
+        state.clockBase = now;
+        state.framesTaken = 0;
+        return;
+    }
+    const auto target = static_cast<long long>(std::llround((now - state.clockBase) * AudioMixer::c_sampleRate));
+    const long long frames = target - state.framesTaken;
+    if (frames <= 0)
+        return;
+    state.framesTaken = target;
+    for (AudioMixer::Voice& voice : state.voices) {
+        if (voice.used)
+            AdvanceVoice(voice, static_cast<double>(frames));
+    }
+}
+
+void Rebase(MixerState& state)
+{
+    state.runtime = Runtime::Current();
+    state.clockBase = state.runtime != nullptr ? Time::unscaledTime() : 0.0;
+    state.framesTaken = 0;
+}
+
+float SampleAt(const AudioSamples& samples, std::size_t frame, std::size_t channel)
+{
+    return frame < samples.Frames() ? samples.interleaved[2 * frame + channel] : 0.0f;
+}
+
+void MixVoice(AudioMixer::Voice& voice, float master, float previousMaster, float* out, std::size_t frames)
+{
+    const float target = voice.volume * master;
+    const float start = voice.appliedGain * previousMaster;
+    voice.appliedGain = voice.volume;
+    const AudioSamples* samples = voice.samples.get();
+    const double length = static_cast<double>(voice.length);
+    const double step = static_cast<double>(voice.pitch);
+    for (std::size_t i = 0; i < frames; ++i) {
+        if (voice.position >= length) {
+            if (!voice.loop || length <= 0.0) {
+                voice.playing = false;
+                voice.position = 0.0;
+                return;
+            }
+            voice.position = std::fmod(voice.position, length);
+        }
+        const float gain = start + (target - start) * static_cast<float>(i + 1) / static_cast<float>(frames);
+        if (samples != nullptr && gain != 0.0f) {
+            const auto frame = static_cast<std::size_t>(voice.position);
+            const auto fraction = static_cast<float>(voice.position - static_cast<double>(frame));
+            float left = SampleAt(*samples, frame, 0);
+            float right = SampleAt(*samples, frame, 1);
+            if (fraction > 0.0f) {
+                const std::size_t next = frame + 1 < voice.length ? frame + 1 : (voice.loop ? 0 : frame + 1);
+                left += (SampleAt(*samples, next, 0) - left) * fraction;
+                right += (SampleAt(*samples, next, 1) - right) * fraction;
+            }
+            out[2 * i] += left * gain;
+            out[2 * i + 1] += right * gain;
+        }
+        voice.position += step;
+    }
+}
+
+void RenderLocked(MixerState& state, float* out, std::size_t frames)
+{
+    std::fill(out, out + 2 * frames, 0.0f);
+    if (frames == 0)
+        return;
+    for (AudioMixer::Voice& voice : state.voices) {
+        if (voice.used && voice.playing)
+            MixVoice(voice, state.masterVolume, state.appliedMaster, out, frames);
+        else if (voice.used)
+            voice.appliedGain = voice.volume;
+    }
+    state.appliedMaster = state.masterVolume;
+    for (std::size_t i = 0; i < 2 * frames; ++i)
+        out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+void DeviceCallback(void*, Uint8* stream, int bytes)
+{
+    MixerState& state = State();
+    const std::lock_guard lock(state.mutex);
+    RenderLocked(state, reinterpret_cast<float*>(stream), static_cast<std::size_t>(bytes) / (2 * sizeof(float)));
+}
+
+} // namespace
+
+bool AudioMixer::OpenDevice()
+{
+    MixerState& state = State();
+    if (CurrentOutput() == Output::Device)
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Console::Warning(std::string("Audio: no sound device (") + SDL_GetError() + "); playing silently.");
+        return false;
+    }
+    // No format changes allowed: SDL converts to whatever the device wants.
+    if (Mix_OpenAudioDevice(c_sampleRate, AUDIO_F32SYS, 2, c_deviceBlockFrames, nullptr, 0) != 0) {
+        Console::Warning(std::string("Audio: the sound device did not open (") + Mix_GetError() +
+                         "); playing silently.");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    {
+        const std::lock_guard lock(state.mutex);
+        CatchUp(state);
+        state.output = Output::Device;
+    }
+    Mix_HookMusic(DeviceCallback, nullptr);
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver != nullptr && std::string_view(driver) == "dummy")
+        Console::Warning("Audio: SDL's dummy driver has no sound device; the mix is computed but not heard.");
+    return true;
+}
+
+void AudioMixer::CloseDevice()
+{
+    MixerState& state = State();
+    if (CurrentOutput() != Output::Device)
+        return;
+    Mix_HookMusic(nullptr, nullptr);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    const std::lock_guard lock(state.mutex);
+    state.output = Output::Silent;
+    Rebase(state);
+}
+
+AudioMixer::Output AudioMixer::CurrentOutput()
+{
+    MixerState& state = State();
+    const std::lock_guard lock(state.mutex);
+    return state.output;
+}
+
+void AudioMixer::SetMasterVolume(float volume)
+{
+    MixerState& state = State();
+    const std::lock_guard lock(state.mutex);
+    state.masterVolume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
+}
+
+float AudioMixer::MasterVolume()
+{
+    MixerState& state = State();
+    const std::lock_guard lock(state.mutex);
+    return state.masterVolume;
+}
+
+AudioMixer::Batch::Batch() : m_lock(State().mutex) { CatchUp(State()); }
+
+AudioMixer::Batch::~Batch() = default;
+
+void AudioMixer::Render(float* out, std::size_t frames)
+{
+    MixerState& state = State();
+    const std::lock_guard lock(state.mutex);
+    CatchUp(state);
+    RenderLocked(state, out, frames);
+}
+
+std::size_t AudioMixer::VoicesInUse()
+{
+    MixerState& state = State();
+    const std::lock_guard lock(state.mutex);
+    return state.inUse;
+}
+
+AudioMixer::VoiceAccess::VoiceAccess(std::size_t voice) : m_lock(State().mutex)
+{
+    MixerState& state = State();
+    CatchUp(state);
+    m_voice = &state.voices.at(voice);
+}
+
+std::size_t AudioMixer::AcquireVoice()
+{
+    MixerState& state = State();
+    const std::lock_guard lock(state.mutex);
+    CatchUp(state);
+    ++state.inUse;
+    if (!state.freeVoices.empty()) {
+        const std::size_t voice = state.freeVoices.back();
+        state.freeVoices.pop_back();
+        state.voices[voice] = Voice{};
+        state.voices[voice].used = true;
+        return voice;
+    }
+    state.voices.emplace_back();
+    state.voices.back().used = true;
+    return state.voices.size() - 1;
+}
+
+void AudioMixer::ReleaseVoice(std::size_t voice)
+{
+    MixerState& state = State();
+    const std::lock_guard lock(state.mutex);
+    state.voices.at(voice) = Voice{};
+    state.freeVoices.push_back(voice);
+    --state.inUse;
+}
+
+} // namespace Engine
