@@ -1,6 +1,8 @@
 // The JSON reader and writer on the documents the game handles, side by side with RapidJSON
 // doing the same work: a 100-row leaderboard answer, a remote-configuration table of 200
-// key-text entries and a 1 MB document of long strings.
+// key-text entries and a 1 MB document of long strings. Two hostile 100 KB inputs follow
+// (a run of number tokens with no word break: 100,000 '-' and 50,000 "1-" inside brackets),
+// which must read in time linear in their length.
 
 #include "core/json/JSON.h"
 
@@ -11,6 +13,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -59,15 +62,27 @@ std::string LongStrings()
     return text;
 }
 
+std::string Repeated(std::string_view unit, int count)
+{
+    std::string text = "[";
+    for (int i = 0; i < count; ++i) {
+        text += unit;
+    }
+    text += "]";
+    return text;
+}
+
 const std::string& Document(int which)
 {
-    static const std::string s_documents[] = { LeaderboardAnswer(), RemoteConfiguration(), LongStrings() };
+    static const std::string s_documents[] = { LeaderboardAnswer(), RemoteConfiguration(), LongStrings(),
+        Repeated("-", 100000), Repeated("1-", 50000) };
     return s_documents[which];
 }
 
 const char* Name(int which)
 {
-    static const char* const s_names[] = { "leaderboard", "remote_config", "long_strings_1MB" };
+    static const char* const s_names[] = { "leaderboard", "remote_config", "long_strings_1MB", "minus_run_100KB",
+        "one_minus_run_100KB" };
     return s_names[which];
 }
 
@@ -137,8 +152,8 @@ void WriteRapidJSON(benchmark::State& state)
     }
 }
 
-BENCHMARK(ReadOurs)->DenseRange(0, 2);
-BENCHMARK(ReadRapidJSON)->DenseRange(0, 2);
+BENCHMARK(ReadOurs)->DenseRange(0, 4);
+BENCHMARK(ReadRapidJSON)->DenseRange(0, 4);
 BENCHMARK(WriteOurs)->ArgsProduct({ { 0, 1, 2 }, { 0, 1 } });
 BENCHMARK(WriteRapidJSON)->ArgsProduct({ { 0, 1, 2 }, { 0, 1 } });
 

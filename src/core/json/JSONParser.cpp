@@ -69,14 +69,35 @@ bool JSON::Parser::StringIterator::IsWordBreak(uint8_t byte)
     }
 }
 
-int32_t JSON::Parser::StringIterator::WordEnd() const
+int32_t JSON::Parser::StringIterator::WordEnd()
 {
+    if (m_wordStart >= 0 && m_currentIndex >= m_wordStart && m_currentIndex <= m_wordEnd) {
+        return m_wordEnd;
+    }
     const int32_t length = static_cast<int32_t>(m_data.size());
     int32_t index = m_currentIndex;
     while (index < length && !IsWordBreak(m_data[static_cast<size_t>(index)])) {
         ++index;
     }
+    m_wordStart = m_currentIndex;
+    m_wordEnd = index;
+    m_pointFrom = -1;
+    m_point = -1;
     return index;
+}
+
+int32_t JSON::Parser::StringIterator::PointBefore(int32_t wordEnd)
+{
+    if (m_pointFrom >= 0 && m_currentIndex >= m_pointFrom && m_currentIndex <= m_point) {
+        return m_point;
+    }
+    // Every search starts past the point found before, so the searches of one word never
+    // overlap.
+    const uint8_t* first = m_data.data() + m_currentIndex;
+    const void* point = std::memchr(first, '.', static_cast<size_t>(wordEnd - m_currentIndex));
+    m_pointFrom = m_currentIndex;
+    m_point = point != nullptr ? m_currentIndex + static_cast<int32_t>(static_cast<const uint8_t*>(point) - first) : wordEnd;
+    return m_point;
 }
 
 bool JSON::Parser::StringIterator::MatchWord(std::span<const uint8_t> word, int32_t wordEndIndex) const
@@ -89,7 +110,7 @@ std::optional<JSONValue> JSON::Parser::StringIterator::ReadNumber()
     const int32_t start = m_currentIndex;
     const int32_t end = WordEnd();
     const uint8_t* first = m_data.data() + start;
-    if (std::memchr(first, '.', static_cast<size_t>(end - start)) != nullptr) {
+    if (PointBefore(end) < end) {
         int processed = 0;
         const double value = NumberConverter().StringToDouble(reinterpret_cast<const char*>(first), end - start, &processed);
         if (processed == 0) {
@@ -123,6 +144,10 @@ void JSON::Parser::StringIterator::Dispose()
 {
     m_data = {};
     m_currentIndex = 0;
+    m_wordStart = -1;
+    m_wordEnd = -1;
+    m_pointFrom = -1;
+    m_point = -1;
 }
 
 JSON::Parser::Parser(std::span<const uint8_t> bytes)

@@ -40,8 +40,9 @@ public:
         std::span<const uint8_t> Data() const { return m_data; }
 
         // Index of the first word-break byte at or after the position (the data length when
-        // there is none).
-        int32_t WordEnd() const;
+        // there is none). The end of the word last searched is remembered, so a run of numbers
+        // inside one long word (such as "1-1-1-...") costs one pass over it, not one per number.
+        int32_t WordEnd();
         // Whether the bytes from the position up to wordEndIndex equal word.
         bool MatchWord(std::span<const uint8_t> word, int32_t wordEndIndex) const;
         // Reads the number starting at the position and advances past what was read. Empty
@@ -52,8 +53,20 @@ public:
         static bool IsWordBreak(uint8_t byte);
 
     private:
+        // Index of the first '.' at or after the position and before wordEnd (wordEnd when
+        // there is none), remembered within the word like its end.
+        int32_t PointBefore(int32_t wordEnd);
+
         std::span<const uint8_t> m_data;
         int32_t m_currentIndex = 0;
+        // No word-break byte lies in [m_wordStart, m_wordEnd), and m_wordEnd is a break or the
+        // data length; -1 when nothing is remembered.
+        int32_t m_wordStart = -1;
+        int32_t m_wordEnd = -1;
+        // No '.' lies in [m_pointFrom, m_point), and m_point is a '.' or m_wordEnd; -1 when
+        // nothing is remembered.
+        int32_t m_pointFrom = -1;
+        int32_t m_point = -1;
     };
 
     enum class TOKEN : int32_t {

@@ -64,6 +64,13 @@ INSTANTIATE_TEST_SUITE_P(Numbers, JSONReadTable,
         ReadCase { "1.2.3", D(1.2) }, ReadCase { "[1.5E+2]", A({ D(150.0) }) },
         ReadCase { "-Infinity.0", D(-std::numeric_limits<double>::infinity()) }));
 
+// Several numbers in one word: each reads from where the one before stopped, and a point
+// counts only for the numbers that start before it.
+INSTANTIATE_TEST_SUITE_P(NumbersInOneWord, JSONReadTable,
+    testing::Values(ReadCase { "[1-1-]", A({ I(1), I(-1), I(0) }) }, ReadCase { "[--1]", A({ I(0), I(-1) }) },
+        ReadCase { "[1-1.5-2]", A({ D(1.0), D(-1.5), I(-2) }) }, ReadCase { "[-1-2.5]", A({ D(-1.0), D(-2.5) }) },
+        ReadCase { "[1.5-1.5 -7 1-2.5]", A({ D(1.5), D(-1.5), I(-7), D(1.0), D(-2.5) }) }));
+
 // A number token of which nothing can be read fails its container and reading goes on
 // after it.
 INSTANTIATE_TEST_SUITE_P(UnreadableNumbers, JSONReadTable,
@@ -97,6 +104,29 @@ TEST(JSONReader, DuplicateKeyKeepsFirstPositionWithLastValue)
     ASSERT_EQ(object->Count(), 2u);
     EXPECT_EQ(object->begin()->first, "a");
     EXPECT_EQ(object->begin()->second, I(2));
+}
+
+// A 100 KB run of number tokens with no word break reads in one pass (it used to take
+// seconds, rescanning the rest of the word for every number).
+TEST(JSONReader, LongRunsOfNumbersInOneWordRead)
+{
+    const JSONValue minuses = JSON::Deserialise("[" + std::string(100000, '-') + "]");
+    ASSERT_NE(minuses.AsArray(), nullptr);
+    ASSERT_EQ(minuses.AsArray()->size(), 100000u);
+    EXPECT_EQ(minuses.AsArray()->back(), I(0));
+
+    std::string ones = "[";
+    for (int i = 0; i < 50000; ++i) {
+        ones += "1-";
+    }
+    const JSONValue read = JSON::Deserialise(ones + "]");
+    const JSONArray* list = read.AsArray();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->size(), 50001u);
+    EXPECT_EQ(list->front(), I(1));
+    EXPECT_EQ((*list)[1], I(-1));
+    EXPECT_EQ((*list)[49999], I(-1));
+    EXPECT_EQ(list->back(), I(0));
 }
 
 TEST(JSONReader, NegativeZeroDoubleKeepsItsSign)
