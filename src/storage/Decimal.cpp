@@ -10,6 +10,8 @@ namespace {
 __extension__ typedef unsigned __int128 UInt128;
 
 constexpr UInt128 c_mantissaLimit = static_cast<UInt128>(1) << 96;
+// The largest power of ten a 128-bit integer holds.
+constexpr int c_maxPowerOfTen = 38;
 
 UInt128 PowerOfTen(int exponent)
 {
@@ -39,6 +41,10 @@ UInt128 DivideRounded(UInt128 mantissa, int drop, bool sticky)
 {
     if (drop <= 0) {
         return mantissa;
+    }
+    if (drop > c_maxPowerOfTen) {
+        // Every mantissa here is below 10^38, so it is less than half of 10^drop.
+        return 0;
     }
     const UInt128 divisor = PowerOfTen(drop);
     UInt128 quotient = mantissa / divisor;

@@ -69,6 +69,18 @@ public:
         return value ? std::move(*value) : T{};
     }
     bool TryGetValue(std::string_view key, Value& value) const;
+    // False with none when absent; otherwise true with the payload as a T (none for a value
+    // without payload). A payload of another type raises InvalidCastError.
+    template <ValuePayloadType T>
+    bool TryGetValue(std::string_view key, std::optional<T>& value) const
+    {
+        value.reset();
+        if (Get(key) == nullptr) {
+            return false;
+        }
+        value = Get<T>(key);
+        return true;
+    }
     bool ContainsKey(std::string_view key) const { return m_collection.find(key) != m_collection.end(); }
     // True when the key is present and holds a value equal to `pair.second`.
     bool Contains(const Pair& pair) const;

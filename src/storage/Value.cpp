@@ -1,5 +1,9 @@
 #include "storage/Value.h"
 
+#include "core/pools/FormatArg.h"
+#include "core/pools/ValueFormatter.h"
+#include "core/util/CultureInfo.h"
+
 #include <unicode/unistr.h>
 
 #include <charconv>
@@ -77,6 +81,9 @@ std::string CodeUnitToText(char16_t unit)
     return text;
 }
 
+// The default text of a float: the shortest digits that read back to the same value, in
+// plain notation from 0.0001 up to 15 integer digits (7 for a 32-bit float) and in exponent
+// form beyond ("1E+15", "1E-05"), as the composite formatter writes it.
 template <class F>
 std::string FloatToText(F value, Value::FormatProvider provider)
 {
@@ -86,15 +93,14 @@ std::string FloatToText(F value, Value::FormatProvider provider)
     if (std::isinf(value)) {
         return value < 0 ? "-Infinity" : "Infinity";
     }
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    std::string text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    std::string text;
+    ValueFormatter::Append(text, FormatArg(value), {}, CultureInfo::Invariant());
     const char point = DecimalPointOf(provider);
-    for (char& c : text) {
-        if (c == '.') {
-            c = point;
-        } else if (c == 'e') {
-            c = 'E';
+    if (point != '.') {
+        for (char& c : text) {
+            if (c == '.') {
+                c = point;
+            }
         }
     }
     return text;

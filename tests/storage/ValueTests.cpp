@@ -1,9 +1,12 @@
+#include "storage/DictionaryValue.h"
 #include "storage/Value.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace Quendle::Core::Storage {
 namespace {
@@ -82,6 +85,16 @@ TEST(Value, TextOfEachType)
         {Value(1.5f), "1.5"},
         {Value(0.1), "0.1"},
         {Value(1e20), "1E+20"},
+        {Value(100000.0), "100000"},
+        {Value(0.0001), "0.0001"},
+        {Value(1e14), "100000000000000"},
+        {Value(1e15), "1E+15"},
+        {Value(0.00001), "1E-05"},
+        {Value(-2.5e-7), "-2.5E-07"},
+        {Value(100000.0f), "100000"},
+        {Value(1234567.0f), "1234567"},
+        {Value(1e7f), "1E+07"},
+        {Value(0.1f), "0.1"},
         {Value(-3), "-3"},
         {Value(std::uint64_t{18446744073709551615u}), "18446744073709551615"},
         {Value(u'é'), "é"},
@@ -175,6 +188,44 @@ TEST(Decimal, ParsesRoundsAndFormats)
     EXPECT_FALSE(Decimal::FromParts(0, 0, 0, 29u << 16).has_value());
     EXPECT_FALSE(Decimal::FromParts(0, 0, 0, 1u).has_value());
     EXPECT_EQ(Decimal::FromDouble(0.1)->ToText('.'), "0.1");
+}
+
+TEST(Decimal, TinyDoublesRoundToZeroOrTheLastPlace)
+{
+    EXPECT_EQ(Decimal::FromDouble(1e-28)->ToText('.'), "0.0000000000000000000000000001");
+    for (const double tiny : {1e-29, 1e-141, 1e-142, -3e-200, std::numeric_limits<double>::denorm_min()}) {
+        const std::optional<Decimal> value = Decimal::FromDouble(tiny);
+        ASSERT_TRUE(value.has_value()) << tiny;
+        EXPECT_TRUE(value->IsZero()) << tiny;
+        EXPECT_EQ(value->ToText('.'), "0") << tiny;
+    }
+    EXPECT_TRUE(static_cast<Decimal>(Value(1e-150)).IsZero());
+    EXPECT_TRUE(static_cast<Decimal>(Value(1e-40f)).IsZero());
+}
+
+TEST(DictionaryValue, TypedTryGetValueGivesThePayloadOfItsOwnTypeOnly)
+{
+    DictionaryValue dictionary("d", nullptr, nullptr);
+    dictionary.Add("n", Value(5));
+    dictionary.Add("t", Value("five"));
+    dictionary.Add("none", Value(static_cast<const char*>(nullptr)));
+
+    std::optional<std::int32_t> number = 1;
+    EXPECT_FALSE(dictionary.TryGetValue("absent", number));
+    EXPECT_FALSE(number.has_value());
+    EXPECT_TRUE(dictionary.TryGetValue("n", number));
+    EXPECT_EQ(number, 5);
+
+    std::optional<std::string> text;
+    EXPECT_TRUE(dictionary.TryGetValue("t", text));
+    EXPECT_EQ(text, "five");
+    text = "stale";
+    EXPECT_TRUE(dictionary.TryGetValue("none", text));
+    EXPECT_FALSE(text.has_value());
+
+    std::optional<std::int64_t> wide;
+    EXPECT_THROW(dictionary.TryGetValue("n", wide), InvalidCastError);
+    EXPECT_THROW(dictionary.TryGetValue("t", number), InvalidCastError);
 }
 
 TEST(DateTime, StoredFormKeepsTicksAndKind)
