@@ -1,6 +1,7 @@
 #include "game/stats/StatsScoreOutlet.h"
 
 #include "engine/core/Console.h"
+#include "online/leaderboards/LeaderboardManager.h"
 
 #include <string>
 #include <utility>
@@ -16,8 +17,14 @@ public:
     }
     void PostWatchHighScore(std::int32_t score) override
     {
-        Engine::Console::Info("Statistics: watch high score " + std::to_string(score) +
-                              " not posted; no leaderboard connection on this platform");
+        LeaderboardManager* leaderboards = LeaderboardManager::Instance();
+        if (leaderboards == nullptr) {
+            // Only while the application quits, when no component can be made any more.
+            Engine::Console::Warning("Statistics: watch high score " + std::to_string(score) +
+                                     " not posted; the leaderboards are gone");
+            return;
+        }
+        leaderboards->PostHighScoreToLeaderboard(LeaderboardManager::ELeaderboard::Watch, score);
     }
 };
 

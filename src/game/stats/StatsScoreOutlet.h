@@ -6,8 +6,9 @@
 //
 // One outlet is installed process-wide; both calls are fire and forget. The desktop outlet,
 // installed until something else is, writes each games-service score as an information
-// line (desktop builds have no platform leaderboard) and logs and drops each watch post
-// (this platform has no leaderboard connection for the watch). Tests install a recording
+// line (desktop builds have no platform leaderboard) and hands each watch post to the
+// leaderboard manager (LeaderboardManager::PostHighScoreToLeaderboard on the Watch board,
+// which flushes the save store and queues the backend post). Tests install a recording
 // outlet and remove it again. Main thread only.
 
 #include <cstdint>

@@ -5,8 +5,11 @@
 #include "game/dictionary/DictionaryManager.h"
 #include "game/stats/WatchInterop.h"
 #include "game/stats/WatchStatsTracker.h"
+#include "online/leaderboards/LeaderboardManager.h"
+#include "online/profile/ProfileManager.h"
 #include "services/analytics/Analytics.h"
 #include "storage/KeyValueStorage.h"
+#include "tests/game/settings/RemoteConfigTestSupport.h"
 #include "text/localisation/LocalisationManager.h"
 
 #include <gmock/gmock.h>
@@ -226,6 +229,51 @@ TEST_F(WatchStatsTrackerTest, ADebugRecordThatCannotBeWrittenIsReported)
     EXPECT_FALSE(m_watch->DebugCreateDebugWatchGameRecord().has_value());
     ASSERT_FALSE(capture.Lines().empty());
     EXPECT_EQ(capture.Lines().back().severity, Engine::ConsoleSeverity::Error);
+}
+
+// The backend's leaderboard calls, recorded and answered at once.
+class RecordingLeaderboardService final : public Quendle::Corvane::V1::LeaderboardService {
+public:
+    void PostScore(std::int64_t score, std::string_view board, PostCallback completion) override
+    {
+        posts.emplace_back(std::string(board), score);
+        completion(true);
+    }
+    void RequestUserAndFriends(std::string_view, std::int32_t, ReadCallback completion) override
+    {
+        completion(Quendle::Corvane::V1::LeaderboardReadResult{});
+    }
+    std::vector<std::pair<std::string, std::int64_t>> posts;
+};
+
+// The desktop outlet (no recording double): a rising watch high score goes through the
+// leaderboard manager's queue to the backend's watch board.
+TEST_F(WatchStatsTrackerTest, ARisingHighScoreReachesTheWatchLeaderboard)
+{
+    StatsScoreOutlet::Install(nullptr);
+    ZindleTesting::RemoteConfigScope backend;
+    auto service = std::make_shared<RecordingLeaderboardService>();
+    backend.services.AddService(service);
+    ProfileManager::Instance()->m_loggedIn = true;
+    LeaderboardManager* boards = LeaderboardManager::Instance();
+    ASSERT_NE(boards, nullptr);
+    std::vector<LeaderboardManager::ELeaderboard> posted;
+    boards->EventLeaderboardScorePosted.Add([&posted](LeaderboardManager::ELeaderboard board) { posted.push_back(board); });
+
+    m_watch->SetStatHighScore(30);
+    m_watch->SetStatHighScore(31);
+    m_watch->SetStatHighScore(31);
+    m_watch->SetStatHighScore(12);
+    EXPECT_EQ(boards->QueuedCallCount(), 2u);
+    for (int frame = 0; frame < 4; ++frame) {
+        m_clock->Advance(0.05);
+        m_runtime.Step();
+    }
+    using Post = std::pair<std::string, std::int64_t>;
+    EXPECT_THAT(service->posts, ElementsAre(Post{"QV_Watch", 30}, Post{"QV_Watch", 31}));
+    EXPECT_THAT(posted, ElementsAre(LeaderboardManager::ELeaderboard::Watch, LeaderboardManager::ELeaderboard::Watch));
+    EXPECT_EQ(boards->QueuedCallCount(), 0u);
+    EXPECT_TRUE(m_outlet->watchPosts.empty());
 }
 
 } // namespace
