@@ -52,13 +52,18 @@ constexpr const char* c_usage =
     "                    (default: $XDG_DATA_HOME/zindle or ~/.local/share/zindle)\n"
     "  --offline         behave as if there were no network\n"
     "  --seed N          seed the game's random generator with N\n"
-    "  --autoplay        play one round with a scripted player and print it (headless)\n";
+    "  --autoplay        play one round with a scripted player and print it (headless)\n"
+    "  --verbose         show every log line in the terminal, not only warnings and errors\n"
+    "                    (every line always goes to zindle.log in the data folder)\n";
 
 constexpr double c_framesPerSecond = 60.0;
+// The log file in the data folder; when full it becomes zindle.log.1.
+constexpr const char* c_logFileName = "zindle.log";
 
 struct GameOptions {
     bool help = false;
     bool autoplay = false;
+    bool verbose = false;
     std::optional<long long> frames;
     std::optional<std::uint32_t> seed;
     std::string error;
@@ -101,6 +106,8 @@ GameOptions ParseGameOptions(const std::vector<std::string>& arguments)
             options.help = true;
         } else if (argument == "--autoplay") {
             options.autoplay = true;
+        } else if (argument == "--verbose") {
+            options.verbose = true;
         } else if (argument == "--frames") {
             long long frames = 0;
             if (takeValue() && (!ParseNumber(value, frames) || frames < 0)) {
@@ -158,11 +165,17 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    Engine::Console::SetTerminalSeverity(options.verbose ? Engine::ConsoleSeverity::Info
+                                                         : Engine::ConsoleSeverity::Warning);
     platformOptions.Apply();
     if (const auto status = Engine::DataFolder::Ensure(); !status) {
         std::fprintf(stderr, "zindle: cannot use the data folder %s: %s\n",
                      Engine::DataFolder::Path().c_str(), status.Text().c_str());
         return 1;
+    }
+    if (std::string error; !Engine::Console::OpenLogFile(Engine::DataFolder::Path() / c_logFileName,
+                                                         Engine::Console::c_defaultLogFileBytes, error)) {
+        Engine::Console::Warning("No log file (" + error + "); logging to the terminal only.");
     }
     if (options.seed) {
         Engine::Random::Seed(*options.seed);

@@ -7,6 +7,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "$zindle" --help | grep -q -- "--frames N"
+"$zindle" --help | grep -q -- "--verbose"
 
 set +e
 "$zindle" --frames lots >/dev/null 2>"$work/err"; rc=$?
@@ -24,8 +25,13 @@ data="$work/data"
 [ -s "$data/Shared.storage" ] || { echo "no save file after the first run"; cat "$work/run1.log"; ls -la "$data"; exit 1; }
 [ "$(stat -c %a "$data")" = 700 ] || { echo "data folder is not private"; exit 1; }
 [ "$(stat -c %a "$data/Shared.storage")" = 600 ] || { echo "save file is not private"; exit 1; }
+# Every line goes to the private log file; the terminal shows information only with --verbose.
+[ "$(stat -c %a "$data/zindle.log")" = 600 ] || { echo "log file is missing or not private"; exit 1; }
+grep -q "started, session" "$data/zindle.log" || { echo "the log file lacks the start line"; exit 1; }
+if grep -q "started, session" "$work/run1.log"; then echo "information reached the terminal without --verbose"; exit 1; fi
 
-"$zindle" --headless --offline --frames 5 --data-dir "$data" >"$work/run2.log" 2>&1 || { cat "$work/run2.log"; exit 1; }
+"$zindle" --headless --offline --frames 5 --verbose --data-dir "$data" >"$work/run2.log" 2>&1 || { cat "$work/run2.log"; exit 1; }
+grep -q "started, session" "$work/run2.log" || { echo "--verbose did not show the information lines"; exit 1; }
 if grep -i -E "damage|failed|error" "$work/run2.log"; then
   echo "the second run reported a problem with the first run's save file"
   exit 1
