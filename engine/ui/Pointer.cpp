@@ -8,6 +8,12 @@ PointerState& Store() noexcept
     static PointerState s_state;
     return s_state;
 }
+
+Vector2& Scroll() noexcept
+{
+    static Vector2 s_scroll;
+    return s_scroll;
+}
 } // namespace
 
 PointerState Pointer::Current() noexcept
@@ -40,9 +46,22 @@ void Pointer::SetFromWindow(bool leftHeld, Vector2 windowPosition, float windowH
     Store() = {leftHeld, {windowPosition.x, windowHeight - windowPosition.y}};
 }
 
+void Pointer::AddScroll(Vector2 delta) noexcept
+{
+    Scroll() = Scroll() + delta;
+}
+
+Vector2 Pointer::TakeScroll() noexcept
+{
+    const Vector2 taken = Scroll();
+    Scroll() = {};
+    return taken;
+}
+
 void Pointer::Reset() noexcept
 {
     Store() = {};
+    Scroll() = {};
 }
 
 } // namespace Engine

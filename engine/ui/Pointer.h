@@ -5,8 +5,10 @@
 // state from its mouse events (SetFromWindow), and tests feed it directly (Press, MoveTo,
 // Release or Set). The
 // position is in screen pixels, lower-left origin, y upwards (the space of
-// RectTransform::ScreenRect). The state is shared by the whole process; Reset returns it
-// to released at the origin. Main thread only.
+// RectTransform::ScreenRect). Wheel movement adds up (AddScroll, y > 0 away from the
+// user) until the event system takes it once a frame (TakeScroll). The state is shared by
+// the whole process; Reset returns it to released at the origin with no wheel movement.
+// Main thread only.
 
 #include "engine/ui/Vector2.h"
 
@@ -34,6 +36,8 @@ public:
     // The mouse as a window reports it: left button held, position in window pixels from
     // the top-left corner, y downwards, in a window `windowHeight` pixels tall.
     static void SetFromWindow(bool leftHeld, Vector2 windowPosition, float windowHeight) noexcept;
+    static void AddScroll(Vector2 delta) noexcept;
+    static Vector2 TakeScroll() noexcept;
     static void Reset() noexcept;
 };
 

@@ -7,20 +7,17 @@ namespace Engine {
 
 namespace {
 
-// A node's rectangle on the screen and the pixels per canvas unit its children use.
-struct Placement {
-    Rect screen;
-    Vector2 pixelsPerUnit;
-};
-
-Placement Place(const GameObject& node)
+RectTransform::Placement ScreenPlacement(float pixelsPerUnit)
 {
-    if (const Canvas* canvas = node.GetComponent<Canvas>()) {
-        const float scale = canvas->ScaleFactor();
-        return {{{0.0f, 0.0f}, Canvas::ScreenSize()}, {scale, scale}};
-    }
-    const Placement parent =
-        node.parent() != nullptr ? Place(*node.parent()) : Placement{{{0.0f, 0.0f}, Canvas::ScreenSize()}, {1.0f, 1.0f}};
+    return {{{0.0f, 0.0f}, Canvas::ScreenSize()}, {pixelsPerUnit, pixelsPerUnit}};
+}
+
+} // namespace
+
+RectTransform::Placement RectTransform::PlaceChild(const Placement& parent, const GameObject& node)
+{
+    if (const Canvas* canvas = node.GetComponent<Canvas>())
+        return ScreenPlacement(canvas->ScaleFactor());
     const Vector2 parentUnits{parent.screen.size.x / parent.pixelsPerUnit.x,
                               parent.screen.size.y / parent.pixelsPerUnit.y};
 
@@ -37,7 +34,13 @@ Placement Place(const GameObject& node)
     return {{pivotOnScreen - size * pivot, size}, pixelsPerUnit};
 }
 
-} // namespace
+RectTransform::Placement RectTransform::PlacementOf(const GameObject& node)
+{
+    if (const Canvas* canvas = node.GetComponent<Canvas>())
+        return ScreenPlacement(canvas->ScaleFactor());
+    const Placement parent = node.parent() != nullptr ? PlacementOf(*node.parent()) : ScreenPlacement(1.0f);
+    return PlaceChild(parent, node);
+}
 
 void RectTransform::SetAnchors(Vector2 anchorMin, Vector2 anchorMax) noexcept
 {
@@ -85,7 +88,32 @@ Rect RectTransform::ScreenRect() const
 
 Rect RectTransform::ScreenRectOf(const GameObject& node)
 {
-    return Place(node).screen;
+    return PlacementOf(node).screen;
+}
+
+Vector2 RectTransform::SizeOf(const GameObject& node)
+{
+    const Placement placement = PlacementOf(node);
+    return {placement.screen.size.x / placement.pixelsPerUnit.x, placement.screen.size.y / placement.pixelsPerUnit.y};
+}
+
+void RectTransform::SetPivotScreenPosition(Vector2 pixels)
+{
+    const GameObject& node = gameObject();
+    if (node.GetComponent<Canvas>() != nullptr)
+        return;
+    // The pivot's place does not depend on the node's own scale, so a node scaled to
+    // nothing still moves.
+    const Placement parent = node.parent() != nullptr ? PlacementOf(*node.parent()) : ScreenPlacement(1.0f);
+    if (parent.pixelsPerUnit.x == 0.0f || parent.pixelsPerUnit.y == 0.0f)
+        return;
+    const Vector2 parentUnits{parent.screen.size.x / parent.pixelsPerUnit.x,
+                              parent.screen.size.y / parent.pixelsPerUnit.y};
+    const Rect local = LocalRect(parentUnits);
+    const Vector2 pivotAt = parent.screen.min + (local.min + local.size * m_pivot) * parent.pixelsPerUnit;
+    const Vector2 move = pixels - pivotAt;
+    m_anchoredPosition =
+        m_anchoredPosition + Vector2{move.x / parent.pixelsPerUnit.x, move.y / parent.pixelsPerUnit.y};
 }
 
 } // namespace Engine

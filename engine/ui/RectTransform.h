@@ -58,6 +58,22 @@ public:
     // The screen rectangle of any node (see the rules above for nodes without one).
     static Rect ScreenRectOf(const GameObject& node);
 
+    // A node's screen rectangle with the screen pixels per canvas unit its children lay
+    // out in; PlaceChild gives a child's from its parent's, so a walk down a tree places
+    // every node once.
+    struct Placement {
+        Rect screen;
+        Vector2 pixelsPerUnit;
+    };
+    static Placement PlacementOf(const GameObject& node);
+    static Placement PlaceChild(const Placement& parent, const GameObject& child);
+
+    // The node's size in its own canvas units (its rectangle before its own scale).
+    static Vector2 SizeOf(const GameObject& node);
+    // Moves the node so that its pivot lies on `pixels` (screen pixels), changing only
+    // anchoredPosition.
+    void SetPivotScreenPosition(Vector2 pixels);
+
 private:
     Vector2 m_anchorMin{0.5f, 0.5f};
     Vector2 m_anchorMax{0.5f, 0.5f};

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "online/profile/ProfileManager.h"
 #include "ui/audio/AudioController.h"
 #include "ui/flow/BackKey.h"
@@ -41,8 +42,10 @@ void UISceneBase::HandleBackButton()
     for (Engine::GameObject* back : Engine::GameObject::FindGameObjectsWithTag(c_commonBackTag)) {
         if (!back->activeSelf() || !IsUnder(*back, gameObject()))
             continue;
+        // A click as a tap delivers it, to every click receiver on the button's node, so a
+        // button driven through a pointer-event relay answers as well.
         if (Engine::Button* button = back->GetComponent<Engine::Button>())
-            button->Click();
+            Engine::EventSystem::SendClick(button->gameObject());
     }
 }
 

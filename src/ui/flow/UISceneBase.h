@@ -6,8 +6,9 @@
 // profile_manager; they are null until then. Its per-frame step (Update, only while the
 // screen is active) turns a back-key press into HandleBackButton. The base
 // HandleBackButton does nothing while the flow's input shield is active; otherwise it
-// clicks the button of every active object tagged "Common Back" under this screen, all of
-// them in the order found. Derived screens that replace Start or Update call the base
+// delivers a pointer click to the button node of every active object tagged "Common
+// Back" under this screen, all of them in the order found (every click receiver on that
+// node gets it: the button, and a relay that drives a non-interactable one). Derived screens that replace Start or Update call the base
 // step from theirs. The cached pointers are not owned. Main thread only.
 
 #include "engine/core/Component.h"
