@@ -15,6 +15,8 @@ namespace Engine {
 
 namespace {
 
+constexpr ogg_int64_t c_reserveLimit = 5 * 60 * AudioMixer::c_sampleRate;
+
 struct MemoryCursor {
     std::span<const std::uint8_t> bytes;
     std::size_t at = 0;
@@ -72,9 +74,10 @@ std::optional<AudioClip> AudioClip::Decode(std::span<const std::uint8_t> bytes, 
     }
     const int channels = info->channels;
     auto samples = std::make_shared<AudioSamples>();
+    // The stated length comes from the file: trusted for reserving only up to a few minutes.
     const ogg_int64_t total = ov_pcm_total(&file, -1);
     if (total > 0)
-        samples->interleaved.reserve(static_cast<std::size_t>(total) * 2);
+        samples->interleaved.reserve(static_cast<std::size_t>(std::min<ogg_int64_t>(total, c_reserveLimit)) * 2);
     for (;;) {
         float** pcm = nullptr;
         int section = 0;
