@@ -94,14 +94,45 @@ float SampleAt(const AudioSamples& samples, std::size_t frame, std::size_t chann
     return frame < samples.Frames() ? samples.interleaved[2 * frame + channel] : 0.0f;
 }
 
-void MixVoice(AudioMixer::Voice& voice, float master, float previousMaster, float* out, std::size_t frames)
+// The common case: normal speed on whole frames, mixed in runs up to the clip's end.
+void MixVoiceDirect(AudioMixer::Voice& voice, float gain, float gainStep, float* out, std::size_t frames)
 {
-    const float target = voice.volume * master;
-    const float start = voice.appliedGain * previousMaster;
-    voice.appliedGain = voice.volume;
+    auto position = static_cast<std::size_t>(voice.position);
     const AudioSamples* samples = voice.samples.get();
-    const double length = static_cast<double>(voice.length);
-    const double step = static_cast<double>(voice.pitch);
+    std::size_t i = 0;
+    while (i < frames) {
+        if (position >= voice.length) {
+            if (!voice.loop || voice.length == 0) {
+                voice.playing = false;
+                voice.position = 0.0;
+                return;
+            }
+            position %= voice.length;
+        }
+        const std::size_t run = std::min(frames - i, voice.length - position);
+        if (samples != nullptr && position + run <= samples->Frames()) {
+            const float* source = samples->interleaved.data() + 2 * position;
+            float* target = out + 2 * i;
+            for (std::size_t k = 0; k < run; ++k) {
+                gain += gainStep;
+                target[2 * k] += source[2 * k] * gain;
+                target[2 * k + 1] += source[2 * k + 1] * gain;
+            }
+        } else {
+            gain += gainStep * static_cast<float>(run);
+        }
+        i += run;
+        position += run;
+    }
+    voice.position = static_cast<double>(position);
+}
+
+// Any other speed: linear interpolation between neighbouring frames.
+void MixVoiceResampled(AudioMixer::Voice& voice, float gain, float gainStep, float* out, std::size_t frames)
+{
+    const AudioSamples* samples = voice.samples.get();
+    const auto length = static_cast<double>(voice.length);
+    const auto step = static_cast<double>(voice.pitch);
     for (std::size_t i = 0; i < frames; ++i) {
         if (voice.position >= length) {
             if (!voice.loop || length <= 0.0) {
@@ -111,22 +142,30 @@ void MixVoice(AudioMixer::Voice& voice, float master, float previousMaster, floa
             }
             voice.position = std::fmod(voice.position, length);
         }
-        const float gain = start + (target - start) * static_cast<float>(i + 1) / static_cast<float>(frames);
-        if (samples != nullptr && gain != 0.0f) {
+        gain += gainStep;
+        if (samples != nullptr) {
             const auto frame = static_cast<std::size_t>(voice.position);
             const auto fraction = static_cast<float>(voice.position - static_cast<double>(frame));
-            float left = SampleAt(*samples, frame, 0);
-            float right = SampleAt(*samples, frame, 1);
-            if (fraction > 0.0f) {
-                const std::size_t next = frame + 1 < voice.length ? frame + 1 : (voice.loop ? 0 : frame + 1);
-                left += (SampleAt(*samples, next, 0) - left) * fraction;
-                right += (SampleAt(*samples, next, 1) - right) * fraction;
+            const std::size_t next = frame + 1 < voice.length ? frame + 1 : (voice.loop ? 0 : frame + 1);
+            for (std::size_t channel = 0; channel < 2; ++channel) {
+                const float a = SampleAt(*samples, frame, channel);
+                out[2 * i + channel] += (a + (SampleAt(*samples, next, channel) - a) * fraction) * gain;
             }
-            out[2 * i] += left * gain;
-            out[2 * i + 1] += right * gain;
         }
         voice.position += step;
     }
+}
+
+void MixVoice(AudioMixer::Voice& voice, float master, float previousMaster, float* out, std::size_t frames)
+{
+    const float target = voice.volume * master;
+    const float start = voice.appliedGain * previousMaster;
+    voice.appliedGain = voice.volume;
+    const float gainStep = (target - start) / static_cast<float>(frames);
+    if (voice.pitch == 1.0f && voice.position == std::floor(voice.position))
+        MixVoiceDirect(voice, start, gainStep, out, frames);
+    else
+        MixVoiceResampled(voice, start, gainStep, out, frames);
 }
 
 void RenderLocked(MixerState& state, float* out, std::size_t frames)

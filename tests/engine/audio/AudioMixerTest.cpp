@@ -118,6 +118,13 @@ TEST_F(AudioMixerTest, MixAddsVoicesAtTheirVolumesUnderTheMasterAndClampsAtFullS
     for (const float sample : Mix(64))
         EXPECT_FLOAT_EQ(sample, 1.0f);
     EXPECT_FLOAT_EQ(AudioMixer::MasterVolume(), 1.0f);
+    // Double speed covers twice the clip, with the same level.
+    c.Stop();
+    b.Stop();
+    a.SetPitch(2.0f);
+    a.Play();
+    EXPECT_NEAR(Mix(1000).back(), 0.5f, 1e-5f);
+    EXPECT_NEAR(a.time(), 2000.0f / c_rate, 1e-6f);
     AudioMixer::SetMasterVolume(3.0f);
     EXPECT_FLOAT_EQ(AudioMixer::MasterVolume(), 1.0f);
 }
