@@ -225,8 +225,16 @@ TEST_F(AudioMixerTest, DeviceOnTheDummyDriverPlaysTheLayersInStep)
         for (const auto& source : sources)
             EXPECT_GE(source->time(), 0.05f) << source->clip()->name;
     }
+    // Closing the device leaves what plays playing, silently, on the frame clock.
+    AudioSource survivor;
+    survivor.SetClip(AudioClip{"length only", 10.0f, nullptr});
+    survivor.Play();
     AudioMixer::CloseDevice();
     EXPECT_EQ(AudioMixer::CurrentOutput(), AudioMixer::Output::Silent);
+    const float closedAt = survivor.time();
+    Frame(0.5);
+    EXPECT_TRUE(survivor.isPlaying());
+    EXPECT_NEAR(survivor.time(), closedAt + 0.5f, 1e-4f);
     for (const Engine::ConsoleCapture::Line& line : console.Lines())
         EXPECT_NE(line.severity, Engine::ConsoleSeverity::Error) << line.text;
     EXPECT_EQ(console.Lines().size(), 1u) << "one line about the dummy driver";
