@@ -97,8 +97,6 @@ void AudioController::ApplyAuthoredData(const AudioControllerData& data)
 
 void AudioController::Start()
 {
-    // The layers start together at the end of start-up: no sample is mixed in between.
-    const Engine::AudioMixer::Batch together;
     source_music.clear();
     for (std::int32_t layer = 0; layer < NumMusicSources; ++layer) {
         auto source = std::make_unique<AudioSource>();
