@@ -15,8 +15,6 @@ namespace Engine {
 
 namespace {
 
-constexpr ogg_int64_t c_reserveLimit = 5 * 60 * AudioMixer::c_sampleRate;
-
 struct MemoryCursor {
     std::span<const std::uint8_t> bytes;
     std::size_t at = 0;
@@ -31,23 +29,6 @@ std::size_t ReadMemory(void* into, std::size_t size, std::size_t count, void* so
     cursor.at += available;
     return size == 0 ? 0 : available / size;
 }
-
-int SeekMemory(void* source, ogg_int64_t offset, int whence)
-{
-    auto& cursor = *static_cast<MemoryCursor*>(source);
-    const auto size = static_cast<ogg_int64_t>(cursor.bytes.size());
-    ogg_int64_t target = offset;
-    if (whence == SEEK_CUR)
-        target += static_cast<ogg_int64_t>(cursor.at);
-    else if (whence == SEEK_END)
-        target += size;
-    if (target < 0 || target > size)
-        return -1;
-    cursor.at = static_cast<std::size_t>(target);
-    return 0;
-}
-
-long TellMemory(void* source) { return static_cast<long>(static_cast<MemoryCursor*>(source)->at); }
 
 std::mutex s_cacheMutex;
 std::map<std::string, AudioClip, std::less<>> s_cache;
@@ -64,7 +45,9 @@ std::optional<AudioClip> AudioClip::Decode(std::span<const std::uint8_t> bytes, 
 {
     MemoryCursor cursor{bytes};
     OggVorbis_File file;
-    const ov_callbacks callbacks{ReadMemory, SeekMemory, nullptr, TellMemory};
+    // Read as a stream, front to back: the seeking reader's length search leaks on some
+    // damaged files, and a clip is decoded whole anyway.
+    const ov_callbacks callbacks{ReadMemory, nullptr, nullptr, nullptr};
     if (ov_open_callbacks(&cursor, &file, nullptr, 0, callbacks) != 0)
         return Refuse(name, "is not Ogg Vorbis");
     const vorbis_info* info = ov_info(&file, -1);
@@ -74,10 +57,6 @@ std::optional<AudioClip> AudioClip::Decode(std::span<const std::uint8_t> bytes, 
     }
     const int channels = info->channels;
     auto samples = std::make_shared<AudioSamples>();
-    // The stated length comes from the file: trusted for reserving only up to a few minutes.
-    const ogg_int64_t total = ov_pcm_total(&file, -1);
-    if (total > 0)
-        samples->interleaved.reserve(static_cast<std::size_t>(std::min<ogg_int64_t>(total, c_reserveLimit)) * 2);
     for (;;) {
         float** pcm = nullptr;
         int section = 0;
