@@ -32,7 +32,11 @@ void AudioSource::SetClip(std::optional<AudioClip> clip)
 void AudioSource::SetVolume(float volume)
 {
     m_volume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
-    AudioMixer::VoiceAccess(m_voice)->volume = m_volume;
+    AudioMixer::VoiceAccess voice(m_voice);
+    voice->volume = m_volume;
+    // Only a sounding voice glides to its new volume.
+    if (!voice->playing)
+        voice->appliedGain = m_volume;
 }
 
 void AudioSource::SetPitch(float pitch)
@@ -58,6 +62,7 @@ void AudioSource::Play()
     AudioMixer::VoiceAccess voice(m_voice);
     voice->playing = true;
     voice->position = 0.0;
+    voice->appliedGain = m_volume;
 }
 
 void AudioSource::Stop()

@@ -99,7 +99,9 @@ TEST_F(AudioMixerTest, MixAddsVoicesAtTheirVolumesUnderTheMasterAndClampsAtFullS
     b.SetVolume(0.5f);
     a.Play();
     b.Play();
+    // A voice starts at its volume, with no glide from an earlier one.
     std::vector<float> out = Mix(256);
+    EXPECT_NEAR(out.front(), 0.5f + 0.125f, 1e-5f);
     EXPECT_NEAR(out.back(), 0.5f + 0.125f, 1e-5f);
 
     // Volume changes ramp over one block, then hold.
