@@ -1,6 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ExecuteEvents.h"
 #include "engine/ui/Image.h"
@@ -114,16 +115,24 @@ void EventSystem::OnEnable()
 {
     CurrentStore() = Handle<EventSystem>(*this);
     m_held = false;
+    const Handle<EventSystem> self(*this);
+    m_frameStart = Runtime::Instance().AddFrameStartHandler([self] {
+        if (EventSystem* system = self.Get(); system != nullptr && system->isActiveAndEnabled())
+            system->Process();
+    });
 }
 
 void EventSystem::OnDisable()
 {
+    if (Runtime* runtime = Runtime::Current())
+        runtime->RemoveFrameStartHandler(m_frameStart);
+    m_frameStart = {};
     LetGo();
     if (CurrentStore().Get() == this)
         CurrentStore().Reset();
 }
 
-void EventSystem::Update()
+void EventSystem::Process()
 {
     const PointerState state = Pointer::Current();
     const Vector2 scroll = Pointer::TakeScroll();

@@ -24,13 +24,15 @@
 // under the pointer. A receiver may destroy any node, itself included: every node is held
 // by weak handle and checked before each delivery.
 //
-// The system runs in its Update, before other components' (execution order -1000); the
-// most recently enabled one is Current(). SendClick needs no system: it delivers a click
+// The system runs at the start of each frame, with the frame's outside input and before
+// any component's Update, so a handler's effect is seen by every Update of that frame.
+// The most recently enabled one is Current(). SendClick needs no system: it delivers a click
 // with fresh event data to every click receiver on one node (the back key's button).
 // Authored field: "m_dragThreshold" (canvas units of the reference resolution). Main
 // thread only.
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Handle.h"
 #include "engine/core/MethodRegistry.h"
 #include "engine/ui/PointerEventData.h"
@@ -46,7 +48,6 @@ class EventSystem : public Component {
     ENGINE_COMPONENT(EventSystem, "Engine.UI.EventSystem")
 
 public:
-    static constexpr int c_executionOrder = -1000;
     static constexpr float c_defaultDragThreshold = 20.0f;
 
     EventSystem() = default;
@@ -73,9 +74,9 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    void Update() override;
 
 private:
+    void Process();
     void RefreshCanvases();
     GameObject* HitTest(Vector2 screenPoint) const;
     void Press(GameObject* hit);
@@ -86,6 +87,7 @@ private:
     void LetGo();
 
     float m_dragThreshold = c_defaultDragThreshold;
+    EventToken m_frameStart;
     bool m_held = false;
     PointerEventData m_data;
     Handle<Component> m_dragReceiver;
