@@ -20,9 +20,19 @@ namespace {
 // About 23 ms a block: short enough that a restart lands quickly, long enough to be safe.
 constexpr int c_deviceBlockFrames = 1024;
 
+// A cut-off sound that fades out by itself: a copy of its voice with a falling gain.
+struct CutTail {
+    AudioMixer::Voice voice;
+    std::size_t framesLeft;
+};
+
+// About 6 ms: long enough to remove the click, too short to hear as a fade.
+constexpr std::size_t c_cutFadeFrames = 256;
+
 struct MixerState {
     std::recursive_mutex mutex;
     std::vector<AudioMixer::Voice> voices;
+    std::vector<CutTail> tails;
     std::vector<std::size_t> freeVoices;
     std::size_t inUse = 0;
     float masterVolume = 1.0f;
@@ -66,9 +76,11 @@ void CatchUp(MixerState& state)
     const Runtime* runtime = Runtime::Current();
     const double now = runtime != nullptr ? Time::unscaledTime() : 0.0;
     if (runtime != state.runtime || now < state.clockBase) {
+        // Another clock: what was fading out belonged to the old one.
         state.runtime = runtime;
         state.clockBase = now;
         state.framesTaken = 0;
+        state.tails.clear();
         return;
     }
     const auto target = static_cast<long long>(std::llround((now - state.clockBase) * AudioMixer::c_sampleRate));
@@ -80,6 +92,10 @@ void CatchUp(MixerState& state)
         if (voice.used)
             AdvanceVoice(voice, static_cast<double>(frames));
     }
+    std::erase_if(state.tails, [frames](CutTail& tail) {
+        tail.framesLeft -= std::min(tail.framesLeft, static_cast<std::size_t>(frames));
+        return tail.framesLeft == 0;
+    });
 }
 
 void Rebase(MixerState& state)
@@ -179,6 +195,17 @@ void RenderLocked(MixerState& state, float* out, std::size_t frames)
         else if (voice.used)
             voice.appliedGain = voice.volume;
     }
+    for (CutTail& tail : state.tails) {
+        // The tail's gain falls linearly from where the voice was to nothing.
+        const std::size_t count = std::min(frames, tail.framesLeft);
+        const float from = tail.voice.appliedGain;
+        const float to = from * static_cast<float>(tail.framesLeft - count) / static_cast<float>(tail.framesLeft);
+        tail.voice.volume = to;
+        MixVoice(tail.voice, state.masterVolume, state.appliedMaster, out, count);
+        tail.voice.appliedGain = to;
+        tail.framesLeft -= count;
+    }
+    std::erase_if(state.tails, [](const CutTail& tail) { return tail.framesLeft == 0 || !tail.voice.playing; });
     state.appliedMaster = state.masterVolume;
     for (std::size_t i = 0; i < 2 * frames; ++i)
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
@@ -231,6 +258,7 @@ void AudioMixer::CloseDevice()
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     const std::lock_guard lock(state.mutex);
     state.output = Output::Silent;
+    state.tails.clear();
     Rebase(state);
 }
 
@@ -299,10 +327,19 @@ std::size_t AudioMixer::AcquireVoice()
     return state.voices.size() - 1;
 }
 
+void AudioMixer::FadeOutCut(const Voice& voice)
+{
+    MixerState& state = State();
+    if (!voice.playing || voice.samples == nullptr || voice.appliedGain <= 0.0f)
+        return;
+    state.tails.push_back(CutTail{voice, c_cutFadeFrames});
+}
+
 void AudioMixer::ReleaseVoice(std::size_t voice)
 {
     MixerState& state = State();
     const std::lock_guard lock(state.mutex);
+    FadeOutCut(state.voices.at(voice));
     state.voices.at(voice) = Voice{};
     state.freeVoices.push_back(voice);
     --state.inUse;

@@ -13,7 +13,8 @@
 //
 // Changes land on the mix atomically: inside one Batch, however long it takes, no sample
 // is mixed, so sources started together in a batch start on the same sample and stay in
-// step. Volume changes are ramped over one mixed block to avoid clicks. The mix is clamped
+// step. Volume changes are ramped over one mixed block, and a sound cut off (stopped,
+// paused, restarted) fades out over a few milliseconds, to avoid clicks. The mix is clamped
 // to full scale. Any thread; the voices themselves belong to their AudioSource.
 
 #include <cstddef>
@@ -68,6 +69,7 @@ private:
     public:
         explicit VoiceAccess(std::size_t voice);
         Voice* operator->() const noexcept { return m_voice; }
+        Voice& operator*() const noexcept { return *m_voice; }
 
     private:
         std::unique_lock<std::recursive_mutex> m_lock;
@@ -75,6 +77,10 @@ private:
     };
     static std::size_t AcquireVoice();
     static void ReleaseVoice(std::size_t voice);
+    // Called under the lock before a sounding voice is cut off (stopped, paused, restarted
+    // or given another clip): what it was playing fades out over a few milliseconds on
+    // its own, so the cut does not click.
+    static void FadeOutCut(const Voice& voice);
 };
 
 } // namespace Engine

@@ -18,6 +18,7 @@ void AudioSource::SetClip(std::optional<AudioClip> clip)
     m_clip = std::move(clip);
     m_paused = false;
     AudioMixer::VoiceAccess voice(m_voice);
+    AudioMixer::FadeOutCut(*voice);
     voice->playing = false;
     voice->position = 0.0;
     voice->samples = m_clip ? m_clip->samples : nullptr;
@@ -60,6 +61,7 @@ void AudioSource::Play()
     m_paused = false;
     ++m_playCount;
     AudioMixer::VoiceAccess voice(m_voice);
+    AudioMixer::FadeOutCut(*voice);
     voice->playing = true;
     voice->position = 0.0;
     voice->appliedGain = m_volume;
@@ -69,6 +71,7 @@ void AudioSource::Stop()
 {
     m_paused = false;
     AudioMixer::VoiceAccess voice(m_voice);
+    AudioMixer::FadeOutCut(*voice);
     voice->playing = false;
     voice->position = 0.0;
 }
@@ -78,6 +81,7 @@ void AudioSource::Pause()
     AudioMixer::VoiceAccess voice(m_voice);
     if (!voice->playing)
         return;
+    AudioMixer::FadeOutCut(*voice);
     voice->playing = false;
     m_paused = true;
 }

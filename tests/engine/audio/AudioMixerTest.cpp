@@ -131,6 +131,28 @@ TEST_F(AudioMixerTest, MixAddsVoicesAtTheirVolumesUnderTheMasterAndClampsAtFullS
     EXPECT_FLOAT_EQ(AudioMixer::MasterVolume(), 1.0f);
 }
 
+TEST_F(AudioMixerTest, ACutOffSoundFadesOutInsteadOfClicking)
+{
+    AudioSource source;
+    source.SetClip(Constant(0.5f, 1.0));
+    source.Play();
+    Mix(64);
+    source.Stop();
+    EXPECT_FALSE(source.isPlaying());
+    std::vector<float> out = Mix(512);
+    EXPECT_NEAR(out[0], 0.5f, 0.01f);
+    EXPECT_GT(out[2 * 100], out[2 * 200]);
+    EXPECT_FLOAT_EQ(out[2 * 300], 0.0f);
+    EXPECT_FLOAT_EQ(Mix(16).front(), 0.0f);
+    // Restarting a sounding source fades the old sound under the new one.
+    source.Play();
+    Mix(64);
+    source.Play();
+    out = Mix(16);
+    EXPECT_GT(out[0], 0.9f);
+    EXPECT_LE(out[0], 1.0f);
+}
+
 TEST_F(AudioMixerTest, SourcesStartedInOneBatchStayOnTheSameSampleThroughFades)
 {
     const AudioClip layer = Constant(0.1f, 2.0);
