@@ -1,18 +1,33 @@
 #include "engine/platform/DesktopWindow.h"
 
+#include "engine/core/Console.h"
 #include "engine/platform/DesktopLifecycle.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Viewport.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Pointer.h"
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 namespace Engine {
+
+namespace {
+using SteadyClock = std::chrono::steady_clock;
+} // namespace
 
 struct DesktopWindow::Impl {
     DesktopLifecycle& lifecycle;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
+    SDL_Renderer* sdlRenderer = nullptr;
+    std::unique_ptr<Renderer> renderer;
     bool sdlStarted = false;
+    bool vsync = false;
+    int refreshRate = 60;
+    SteadyClock::time_point nextFrame{};
     Event<> backKeyPressed;
     Event<bool> returnKeyChanged;
 
@@ -20,8 +35,9 @@ struct DesktopWindow::Impl {
 
     ~Impl()
     {
-        if (renderer) {
-            SDL_DestroyRenderer(renderer);
+        renderer.reset();
+        if (sdlRenderer) {
+            SDL_DestroyRenderer(sdlRenderer);
         }
         if (window) {
             SDL_DestroyWindow(window);
@@ -41,22 +57,42 @@ struct DesktopWindow::Impl {
         case SDL_WINDOWEVENT_FOCUS_GAINED: lifecycle.OnWindowEvent(WindowEvent::FocusGained); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: lifecycle.OnWindowEvent(WindowEvent::FocusLost); break;
         case SDL_WINDOWEVENT_CLOSE: lifecycle.OnWindowEvent(WindowEvent::CloseRequested); break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreenSize(); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            UpdateScreenSize();
+            UpdateRefreshRate();
+            break;
         default: break;
         }
+    }
+
+    Viewport CurrentViewport() const
+    {
+        int width = 1;
+        int height = 1;
+        if (SDL_GetRendererOutputSize(sdlRenderer, &width, &height) != 0) {
+            width = 1;
+            height = 1;
+        }
+        return Viewport::ForOutput(width, height);
     }
 
     // The canvas lays out in drawable pixels, which differ from window units on high-DPI displays.
     void UpdateScreenSize()
     {
-        int width = 0;
-        int height = 0;
-        if (SDL_GetRendererOutputSize(renderer, &width, &height) == 0) {
-            Canvas::SetScreenSize(Vector2{static_cast<float>(width), static_cast<float>(height)});
-        }
+        const Viewport viewport = CurrentViewport();
+        Canvas::SetScreenSize(Vector2{static_cast<float>(viewport.width), static_cast<float>(viewport.height)});
     }
 
-    // The left mouse button stands in for the finger.
+    void UpdateRefreshRate()
+    {
+        SDL_DisplayMode mode{};
+        refreshRate = SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    }
+
+    // The left mouse button stands in for the finger; its position is taken into the
+    // portrait viewport's pixels, the canvas's screen space.
     void UpdatePointer()
     {
         int x = 0;
@@ -67,12 +103,76 @@ struct DesktopWindow::Impl {
         SDL_GetWindowSize(window, &windowWidth, &windowHeight);
         int pixelWidth = windowWidth;
         int pixelHeight = windowHeight;
-        SDL_GetRendererOutputSize(renderer, &pixelWidth, &pixelHeight);
+        SDL_GetRendererOutputSize(sdlRenderer, &pixelWidth, &pixelHeight);
         const float scaleX = windowWidth > 0 ? static_cast<float>(pixelWidth) / static_cast<float>(windowWidth) : 1.0f;
         const float scaleY = windowHeight > 0 ? static_cast<float>(pixelHeight) / static_cast<float>(windowHeight) : 1.0f;
+        const Viewport viewport = Viewport::ForOutput(pixelWidth, pixelHeight);
         Pointer::SetFromWindow((buttons & SDL_BUTTON_LMASK) != 0,
-                               Vector2{static_cast<float>(x) * scaleX, static_cast<float>(y) * scaleY},
-                               static_cast<float>(pixelHeight));
+                               Vector2{static_cast<float>(x) * scaleX - static_cast<float>(viewport.x),
+                                       static_cast<float>(y) * scaleY - static_cast<float>(viewport.y)},
+                               static_cast<float>(viewport.height));
+    }
+
+    void ToggleFullscreen()
+    {
+        const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            Console::Warning(std::string("Window: cannot change full screen: ") + SDL_GetError());
+        }
+        UpdateScreenSize();
+    }
+
+    void HandleKey(const SDL_KeyboardEvent& key)
+    {
+        if (key.repeat != 0) {
+            return;
+        }
+        const bool down = key.type == SDL_KEYDOWN;
+        const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+        switch (key.keysym.sym) {
+        case SDLK_ESCAPE:
+            if (down) {
+                backKeyPressed.Raise();
+            }
+            break;
+        case SDLK_F11:
+            if (down) {
+                ToggleFullscreen();
+            }
+            break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            if (alt) {
+                if (down) {
+                    ToggleFullscreen();
+                }
+            } else if (key.keysym.sym == SDLK_RETURN) {
+                returnKeyChanged.Raise(down);
+            }
+            break;
+        default: break;
+        }
+    }
+
+    // Vsync paces the loop where it works; where it does not (no vsync, or a hidden or
+    // minimised window whose present returns at once) sleep out the frame.
+    void Pace()
+    {
+        const auto interval = std::chrono::duration_cast<SteadyClock::duration>(
+            std::chrono::duration<double>(1.0 / static_cast<double>(refreshRate)));
+        const SteadyClock::time_point now = SteadyClock::now();
+        if (nextFrame == SteadyClock::time_point{} || now > nextFrame + interval) {
+            // First frame, or far behind: start the rhythm from now.
+            nextFrame = now + interval;
+            return;
+        }
+        if (vsync && now > nextFrame - interval / 4) {
+            // The present waited for the display.
+            nextFrame = now + interval;
+            return;
+        }
+        std::this_thread::sleep_until(nextFrame);
+        nextFrame += interval;
     }
 };
 
@@ -90,32 +190,43 @@ bool DesktopWindow::Open(const std::string& title, int width, int height, std::s
     }
     // SIGINT and SIGTERM stay with the lifecycle's own handlers.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // An idle game must not keep the desktop from its screen saver; the game asks for that
+    // itself while it needs the screen (SleepSupressionScope).
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return false;
     }
     m_impl->sdlStarted = true;
-    m_impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      width, height, SDL_WINDOW_RESIZABLE);
+    m_impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!m_impl->window) {
         error = SDL_GetError();
         return false;
     }
-    m_impl->renderer = SDL_CreateRenderer(m_impl->window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!m_impl->renderer) {
-        m_impl->renderer = SDL_CreateRenderer(m_impl->window, -1, SDL_RENDERER_SOFTWARE);
+    m_impl->sdlRenderer =
+        SDL_CreateRenderer(m_impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!m_impl->sdlRenderer) {
+        m_impl->sdlRenderer = SDL_CreateRenderer(m_impl->window, -1, SDL_RENDERER_SOFTWARE);
     }
-    if (!m_impl->renderer) {
+    if (!m_impl->sdlRenderer) {
         error = SDL_GetError();
         return false;
     }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(m_impl->sdlRenderer, &info) == 0) {
+        m_impl->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        Console::Info(std::string("Window: drawing with ") + info.name + (m_impl->vsync ? ", vsync" : ", paced"));
+    }
+    m_impl->renderer = std::make_unique<Renderer>(m_impl->sdlRenderer);
     m_impl->UpdateScreenSize();
+    m_impl->UpdateRefreshRate();
     return true;
 }
 
 bool DesktopWindow::IsOpen() const
 {
-    return m_impl->window != nullptr && m_impl->renderer != nullptr;
+    return m_impl->window != nullptr && m_impl->sdlRenderer != nullptr;
 }
 
 void DesktopWindow::Pump()
@@ -129,11 +240,8 @@ void DesktopWindow::Pump()
             m_impl->HandleWindowEvent(event.window);
         } else if (event.type == SDL_QUIT) {
             m_impl->lifecycle.OnWindowEvent(WindowEvent::CloseRequested);
-        } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE && event.key.repeat == 0) {
-            m_impl->backKeyPressed.Raise();
-        } else if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.keysym.sym == SDLK_RETURN
-                   && event.key.repeat == 0) {
-            m_impl->returnKeyChanged.Raise(event.type == SDL_KEYDOWN);
+        } else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+            m_impl->HandleKey(event.key);
         }
     }
     m_impl->UpdatePointer();
@@ -149,14 +257,52 @@ Event<bool>& DesktopWindow::ReturnKeyChanged()
     return m_impl->returnKeyChanged;
 }
 
+Renderer* DesktopWindow::GetRenderer() const
+{
+    return m_impl->renderer.get();
+}
+
+bool DesktopWindow::IsFullscreen() const
+{
+    return IsOpen() && (SDL_GetWindowFlags(m_impl->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void DesktopWindow::ToggleFullscreen()
+{
+    if (IsOpen()) {
+        m_impl->ToggleFullscreen();
+    }
+}
+
+void DesktopWindow::Resize(int width, int height)
+{
+    if (IsOpen()) {
+        SDL_SetWindowSize(m_impl->window, std::max(width, 1), std::max(height, 1));
+        m_impl->UpdateScreenSize();
+    }
+}
+
+bool DesktopWindow::HasVsync() const
+{
+    return m_impl->vsync;
+}
+
+int DesktopWindow::RefreshRate() const
+{
+    return m_impl->refreshRate;
+}
+
 void DesktopWindow::Present()
 {
     if (!IsOpen()) {
         return;
     }
-    SDL_SetRenderDrawColor(m_impl->renderer, 0x1d, 0x6f, 0xa3, 0xff);
-    SDL_RenderClear(m_impl->renderer);
-    SDL_RenderPresent(m_impl->renderer);
+    const Uint32 flags = SDL_GetWindowFlags(m_impl->window);
+    if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0) {
+        m_impl->renderer->DrawFrame();
+        SDL_RenderPresent(m_impl->sdlRenderer);
+    }
+    m_impl->Pace();
 }
 
 } // namespace Engine

@@ -2,10 +2,20 @@
 // The desktop window: an SDL2 window that the game draws into and whose events become
 // lifecycle notifications (minimise → pause, close → pause, focus lost, quit).
 //
-// Open() fails as a value when there is no display, so the caller can run headless
-// instead. Pump() drains SDL's event queue once per frame and hands window events to the
-// DesktopLifecycle given at construction, feeds the pointer and the canvas size, and raises
-// BackKeyPressed for Escape and ReturnKeyChanged for Return; Present() shows the frame. Main thread only.
+// Open() makes a resizable, high-DPI window and its renderer (accelerated with vsync, or
+// SDL's software renderer), and fails as a value when there is no display, so the caller
+// can run headless instead. The UI is laid out in the renderer's output pixels, never in
+// window units, so nothing is blurry on a scaled display; the portrait canvas sits centred
+// in its viewport (engine/render/Viewport.h) and the background fills the margins.
+//
+// Pump() drains SDL's event queue once per frame: window events go to the DesktopLifecycle
+// given at construction; the canvas size follows the window; the mouse feeds the pointer
+// (left button = finger) in the canvas's screen pixels; F11 and Alt+Enter toggle
+// borderless full screen; Escape raises BackKeyPressed and Return (without Alt)
+// ReturnKeyChanged. Present() draws the frame (nothing while minimised), shows it, and
+// paces the loop to the display's rate: vsync does it where it works, otherwise the
+// window sleeps out the rest of the frame, so an idle screen never spins a core. A window
+// of any size, even 1x1, keeps working. Main thread only.
 
 #include "engine/core/Event.h"
 
@@ -15,6 +25,7 @@
 namespace Engine {
 
 class DesktopLifecycle;
+class Renderer;
 
 class DesktopWindow {
 public:
@@ -29,6 +40,17 @@ public:
 
     void Pump();
     void Present();
+
+    // The window's renderer, or null before Open.
+    Renderer* GetRenderer() const;
+    bool IsFullscreen() const;
+    void ToggleFullscreen();
+    // Sets the window's size in window units (the player drags it; tests call this).
+    void Resize(int width, int height);
+    // Whether the renderer waits for the display (vsync); otherwise Present sleeps.
+    bool HasVsync() const;
+    // The display's refresh rate that Present paces to (60 when the display does not say).
+    int RefreshRate() const;
 
     // Escape, the desktop's stand-in for the device's back key; raised from Pump.
     Event<>& BackKeyPressed();

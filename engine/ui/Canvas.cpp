@@ -1,6 +1,7 @@
 #include "engine/ui/Canvas.h"
 
 #include "engine/core/Console.h"
+#include "engine/core/GameObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,17 @@ Vector2& ScreenSizeStore() noexcept
 {
     static Vector2 s_screenSize = Canvas::c_referenceResolution;
     return s_screenSize;
+}
+
+std::vector<Canvas*>& EnabledStore() noexcept
+{
+    static std::vector<Canvas*> s_enabled;
+    return s_enabled;
+}
+
+void Unlist(Canvas* canvas)
+{
+    std::erase(EnabledStore(), canvas);
 }
 } // namespace
 
@@ -42,6 +54,36 @@ bool Canvas::SetScreenSize(Vector2 pixels)
     }
     ScreenSizeStore() = pixels;
     return true;
+}
+
+const std::vector<Canvas*>& Canvas::Enabled() noexcept
+{
+    return EnabledStore();
+}
+
+bool Canvas::IsNested() const noexcept
+{
+    for (const GameObject* node = gameObject().parent(); node != nullptr; node = node->parent()) {
+        if (node->GetComponent<Canvas>() != nullptr)
+            return true;
+    }
+    return false;
+}
+
+void Canvas::OnEnable()
+{
+    Unlist(this);
+    EnabledStore().push_back(this);
+}
+
+void Canvas::OnDisable()
+{
+    Unlist(this);
+}
+
+void Canvas::OnDestroy()
+{
+    Unlist(this);
 }
 
 void Canvas::BindMembers(TypeBinder<Canvas>& binder)

@@ -6,12 +6,19 @@
 // the height ratio of screen to reference resolution in log space by m_matchWidthOrHeight
 // (0 = width only, 1 = height only), so a screen of the reference shape scales evenly.
 // The screen size (pixels, shared by every canvas) is set by the window, or by a test;
-// until then it is the reference resolution. Screen coordinates start at the lower-left
-// corner, y upwards. Main thread only.
+// until then it is the reference resolution. On the desktop the "screen" is the portrait
+// area of the window that the canvas fills (see engine/render/Viewport.h). Screen
+// coordinates start at the lower-left corner, y upwards.
+//
+// Enabled canvases on active objects are listed in the order they were enabled, for the
+// renderer; a canvas below another canvas is drawn as part of the outer one. Main thread
+// only.
 
 #include "engine/core/Component.h"
 #include "engine/core/MethodRegistry.h"
 #include "engine/ui/Vector2.h"
+
+#include <vector>
 
 namespace Engine {
 
@@ -33,7 +40,17 @@ public:
     // A non-positive or non-finite size is refused (logged) and the old size kept.
     static bool SetScreenSize(Vector2 pixels);
 
+    // Enabled canvases on active objects, in the order they were enabled.
+    static const std::vector<Canvas*>& Enabled() noexcept;
+    // Whether a canvas sits on an ancestor of this one's object.
+    bool IsNested() const noexcept;
+
     static void BindMembers(TypeBinder<Canvas>& binder);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     float m_matchWidthOrHeight = 0.5f;

@@ -21,6 +21,9 @@ void Image::BindMembers(TypeBinder<Image>& binder)
 {
     binder.Field("m_sprite", &Image::m_sprite);
     binder.Field("m_fillAmount", &Image::m_fillAmount);
+    binder.Field("m_cornerRadius", &Image::m_cornerRadius);
+    binder.Field("m_raycastTarget", &Image::m_raycastTarget);
+    binder.Field("m_fillWindow", &Image::m_fillWindow);
 }
 
 } // namespace Engine
