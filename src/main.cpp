@@ -28,12 +28,15 @@
 #include "engine/platform/DesktopPlatform.h"
 #include "engine/platform/DesktopWindow.h"
 #include "engine/platform/PlatformOptions.h"
+#include "engine/render/FrameCapture.h"
+#include "engine/render/Renderer.h"
 
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -54,7 +57,9 @@ constexpr const char* c_usage =
     "  --seed N          seed the game's random generator with N\n"
     "  --autoplay        play one round with a scripted player and print it (headless)\n"
     "  --verbose         show every log line in the terminal, not only warnings and errors\n"
-    "                    (every line always goes to zindle.log in the data folder)\n";
+    "                    (every line always goes to zindle.log in the data folder)\n"
+    "  --capture DIR     draw every frame (offscreen when headless) and save the last\n"
+    "                    one as DIR/final.png when the game quits\n";
 
 constexpr double c_framesPerSecond = 60.0;
 // The log file in the data folder; when full it becomes zindle.log.1.
@@ -66,6 +71,7 @@ struct GameOptions {
     bool verbose = false;
     std::optional<long long> frames;
     std::optional<std::uint32_t> seed;
+    std::optional<std::string> capture;
     std::string error;
 };
 
@@ -114,6 +120,10 @@ GameOptions ParseGameOptions(const std::vector<std::string>& arguments)
                 options.error = "--frames needs a whole number of frames, 0 or more";
             }
             options.frames = frames;
+        } else if (argument == "--capture") {
+            if (takeValue()) {
+                options.capture = std::string(value);
+            }
         } else if (argument == "--seed") {
             std::uint32_t seed = 0;
             if (takeValue() && !ParseNumber(value, seed)) {
@@ -215,6 +225,18 @@ int main(int argc, char** argv)
     // Holding Return ends a round, in debug builds only (the round checks).
     window.ReturnKeyChanged().Add([](bool held) { GameController::SetReturnKeyHeld(held); });
     runtime.AddRenderHandler([&window]() { window.Present(); });
+    // Without a window, frames are only drawn when they are to be captured.
+    std::unique_ptr<Engine::Renderer> offscreen;
+    if (options.capture && !window.IsOpen()) {
+        std::string error;
+        offscreen = Engine::Renderer::CreateOffscreen(540, 960, error);
+        if (!offscreen) {
+            Engine::Console::Error("No offscreen renderer (" + error + "); nothing will be captured.");
+        } else {
+            runtime.AddRenderHandler([&offscreen]() { offscreen->DrawFrame(); });
+        }
+    }
+    Engine::Renderer* const captured = window.IsOpen() ? window.GetRenderer() : offscreen.get();
 
     runtime.LoadScene(BuildBootScene);
 
@@ -225,12 +247,20 @@ int main(int argc, char** argv)
         if (options.frames && frame >= *options.frames) {
             lifecycle.OnWindowEvent(Engine::WindowEvent::CloseRequested);
         }
+        if (options.capture && captured != nullptr) {
+            captured->KeepNextFrame();
+        }
         runtime.Step();
         ++frame;
-        if (!options.frames || !platformOptions.headless) {
+        // An open window paces the loop itself (vsync, or sleeping out the frame).
+        if (!window.IsOpen() && (!options.frames || !platformOptions.headless)) {
             nextFrame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime);
             std::this_thread::sleep_until(nextFrame);
         }
+    }
+    if (options.capture && captured != nullptr && captured->FrameCount() > 0 &&
+        Engine::FrameCapture::Save(*captured, *options.capture, "final.png")) {
+        Engine::Console::Info("Zindle: saved the last frame in " + *options.capture + "/final.png");
     }
     Engine::AudioMixer::CloseDevice();
     Engine::Console::Info("Zindle: quit after " + std::to_string(frame) + " frames.");

@@ -190,6 +190,12 @@ void Renderer::DropTextures()
     m_arts.clear();
 }
 
+void Renderer::ReleaseCaches()
+{
+    DropTextures();
+    m_fonts.Sweep(m_frame + c_keepUnused + 1, c_keepUnused);
+}
+
 void Renderer::DrawFrame()
 {
     ++m_frame;

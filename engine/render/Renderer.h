@@ -72,6 +72,8 @@ public:
     Colour clearColour() const noexcept { return m_clear; }
 
     void DrawFrame();
+    // Lets go of every cached texture and font (they are made again when next drawn).
+    void ReleaseCaches();
     std::uint64_t FrameCount() const noexcept { return m_frame; }
 
     void KeepNextFrame() noexcept { m_keepNext = true; }
