@@ -74,7 +74,8 @@ bool Component::Invoke(std::string_view method, double delaySeconds)
     if (IsDestroyed())
         return false;
     detail::RuntimeState& state = SceneOps::State();
-    state.invokes.push_back({Handle<Component>(this), std::string(method), state.time + delaySeconds});
+    state.invokes.push_back(
+        {Handle<Component>(this), std::string(method), state.time + delaySeconds, ++state.lastInvokeSequence});
     return true;
 }
 
@@ -95,8 +96,9 @@ void Component::CancelInvoke(std::string_view method)
 bool Component::IsInvoking(std::string_view method) const
 {
     const auto& invokes = SceneOps::State().invokes;
+    // A destroyed component's calls never run.
     return std::any_of(invokes.begin(), invokes.end(), [this, method](const detail::InvokeEntry& entry) {
-        return entry.owner.Refers(*this) && entry.method == method;
+        return entry.owner.Refers(*this) && entry.owner && entry.method == method;
     });
 }
 

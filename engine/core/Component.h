@@ -20,7 +20,8 @@
 // Tasks started here (StartCoroutine) stop when the component is destroyed or its object
 // is deactivated; disabling the component does not stop them. Invoke calls a method
 // registered by name (MethodRegistry.h) after a delay in scaled time; only destroying the
-// component or CancelInvoke stops it. The scene owns components. Main thread only.
+// component or CancelInvoke stops it, even when the call is due in the frame in which it
+// is cancelled. The scene owns components. Main thread only.
 
 #include "engine/core/Object.h"
 #include "engine/core/Task.h"

@@ -29,6 +29,7 @@ GameObject& GameObject::Create(std::string name, GameObject* parent)
     if (parent != nullptr) {
         created.m_parent = parent;
         created.m_persistent = parent->m_persistent;
+        created.m_activeInHierarchy = parent->m_activeInHierarchy;
         parent->m_children.push_back(std::move(object));
     } else {
         state.sceneRoots.push_back(std::move(object));
@@ -53,13 +54,7 @@ void GameObject::SetLayerRecursively(int layer)
 
 bool GameObject::ActiveInHierarchy() const noexcept
 {
-    if (IsDestroyed())
-        return false;
-    for (const GameObject* object = this; object != nullptr; object = object->m_parent) {
-        if (!object->m_active)
-            return false;
-    }
-    return true;
+    return m_activeInHierarchy && !IsDestroyed();
 }
 
 void GameObject::SetActive(bool active)
@@ -68,6 +63,7 @@ void GameObject::SetActive(bool active)
         return;
     const bool wasActive = ActiveInHierarchy();
     m_active = active;
+    SceneOps::PropagateActive(*this);
     const bool isActive = ActiveInHierarchy();
     if (wasActive && !isActive)
         SceneOps::Deactivate(*this);
@@ -98,6 +94,7 @@ void GameObject::SetParent(GameObject* parent)
     } else {
         SceneOps::RootsOf(*this).push_back(std::move(self));
     }
+    SceneOps::PropagateActive(*this);
     const bool isActive = ActiveInHierarchy();
     if (wasActive && !isActive)
         SceneOps::Deactivate(*this);

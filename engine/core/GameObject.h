@@ -162,6 +162,9 @@ private:
     std::string m_tag;
     int m_layer = 0;
     bool m_active = true;
+    // Kept by every change of an own flag or of the parent, so the per-frame enabled checks
+    // never walk the ancestors.
+    bool m_activeInHierarchy = true;
     bool m_persistent = false;
     Transform m_transform;
     GameObject* m_parent = nullptr;

@@ -5,9 +5,11 @@
 #include "engine/core/SceneBatch.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace Engine {
 
@@ -60,12 +62,36 @@ void Guarded(std::string_view source, std::string_view what, F&& action)
     }
 }
 
-bool RunsBefore(const Component* a, const Component* b)
+// Execution order only: a stable sort keeps scene order among equals.
+bool RunsBefore(const Handle<Component>& a, const Handle<Component>& b)
 {
-    if (a->ExecutionOrder() != b->ExecutionOrder())
-        return a->ExecutionOrder() < b->ExecutionOrder();
-    return false;
+    return a->ExecutionOrder() < b->ExecutionOrder();
 }
+
+// Marks a pass over the hook order, which keeps the list from being rebuilt under it.
+class HookPass {
+public:
+    explicit HookPass(detail::RuntimeState& state) : m_state(state) { ++m_state.hookPasses; }
+    ~HookPass() { --m_state.hookPasses; }
+    HookPass(const HookPass&) = delete;
+    HookPass& operator=(const HookPass&) = delete;
+
+private:
+    detail::RuntimeState& m_state;
+};
+
+// Marks a task as running while its code or its condition runs, so that stopping it from
+// there only asks for the stop; the frame goes once control is back.
+class RunningTask {
+public:
+    explicit RunningTask(detail::CoroutineEntry& entry) : m_entry(entry) { m_entry.running = true; }
+    ~RunningTask() { m_entry.running = false; }
+    RunningTask(const RunningTask&) = delete;
+    RunningTask& operator=(const RunningTask&) = delete;
+
+private:
+    detail::CoroutineEntry& m_entry;
+};
 
 } // namespace
 
@@ -150,6 +176,7 @@ void SceneOps::Awaken(std::vector<Component*> components)
         if (!component->m_gameObject->ActiveInHierarchy())
             continue;
         component->m_awake = true;
+        state.hookOrderStale = true;
         Call(*component, Hook::Awake);
         if (Component* alive = handle.Get()) {
             Refresh(*alive);
@@ -202,6 +229,9 @@ void SceneOps::Activate(GameObject& object)
             }
         }
     }
+    state.hookOrderStale = true;
+    // Sorted while every handle is live: creation hooks may destroy what follows.
+    std::stable_sort(all.begin(), all.end(), RunsBefore);
     Awaken(std::move(unawakened));
     for (const Handle<Component>& handle : all) {
         if (Component* component = handle.Get())
@@ -211,6 +241,7 @@ void SceneOps::Activate(GameObject& object)
 
 void SceneOps::Deactivate(GameObject& object)
 {
+    State().hookOrderStale = true;
     std::vector<GameObject*> objects;
     CollectSubtree(object, objects);
     std::vector<Handle<Component>> all;
@@ -220,6 +251,7 @@ void SceneOps::Deactivate(GameObject& object)
                 all.emplace_back(component.get());
         }
     }
+    std::stable_sort(all.begin(), all.end(), RunsBefore);
     for (const Handle<Component>& handle : all) {
         if (Component* component = handle.Get())
             Refresh(*component);
@@ -254,13 +286,58 @@ void SceneOps::CollectComponents(bool activeOnly, std::vector<Component*>& out)
     }
 }
 
-std::vector<Handle<Component>> SceneOps::UpdateOrder()
+const std::vector<Handle<Component>>& SceneOps::HookOrder()
 {
-    std::vector<Component*> components;
-    CollectComponents(true, components);
-    std::erase_if(components, [](const Component* component) { return !component->m_awake; });
-    std::stable_sort(components.begin(), components.end(), RunsBefore);
-    return {components.begin(), components.end()};
+    RuntimeState& state = State();
+    if (!state.hookOrderStale || state.hookPasses > 0)
+        return state.hookOrder;
+    state.hookOrderStale = false;
+    // Scene order is the walk's order; ranking by (execution order, place in the walk)
+    // sorts without the scratch buffer a stable sort takes, and the lists keep their
+    // storage from one rebuild to the next.
+    auto& ranked = state.hookRanking;
+    auto& stack = state.hookWalk;
+    ranked.clear();
+    std::size_t place = 0;
+    for (auto* roots : {&state.sceneRoots, &state.persistentRoots}) {
+        for (const auto& root : *roots) {
+            stack.assign(1, root.get());
+            while (!stack.empty()) {
+                GameObject* object = stack.back();
+                stack.pop_back();
+                if (!object->m_active)
+                    continue;
+                for (const auto& component : object->m_components) {
+                    if (component->m_awake && !component->IsDestroyed())
+                        ranked.push_back({component->ExecutionOrder(), place++, component.get()});
+                }
+                for (auto child = object->m_children.rbegin(); child != object->m_children.rend(); ++child)
+                    stack.push_back(child->get());
+            }
+        }
+    }
+    std::sort(ranked.begin(), ranked.end(), [](const RankedComponent& a, const RankedComponent& b) {
+        return a.order != b.order ? a.order < b.order : a.place < b.place;
+    });
+    state.hookOrder.clear();
+    for (const RankedComponent& entry : ranked)
+        state.hookOrder.emplace_back(entry.component);
+    return state.hookOrder;
+}
+
+void SceneOps::PropagateActive(GameObject& object)
+{
+    const bool parentActive = object.m_parent == nullptr || object.m_parent->m_activeInHierarchy;
+    std::vector<GameObject*> stack{&object};
+    object.m_activeInHierarchy = parentActive && object.m_active;
+    while (!stack.empty()) {
+        GameObject* member = stack.back();
+        stack.pop_back();
+        for (const auto& child : member->m_children) {
+            child->m_activeInHierarchy = member->m_activeInHierarchy && child->m_active;
+            stack.push_back(child.get());
+        }
+    }
 }
 
 std::vector<std::unique_ptr<GameObject>>& SceneOps::RootsOf(const GameObject& object)
@@ -279,6 +356,7 @@ std::unique_ptr<GameObject> SceneOps::Detach(GameObject& object)
     std::unique_ptr<GameObject> owned = std::move(*found);
     siblings.erase(found);
     object.m_parent = nullptr;
+    State().hookOrderStale = true;
     return owned;
 }
 
@@ -307,6 +385,7 @@ void SceneOps::MarkDestroyed(Component& component)
     if (component.IsDestroyed())
         return;
     component.m_anchor->target = nullptr;
+    State().hookOrderStale = true;
     StopCoroutinesOf(component);
 }
 
@@ -339,18 +418,26 @@ void SceneOps::RunDestroyHooks(Component& component)
         Call(component, Hook::OnDestroy);
 }
 
-void SceneOps::RunDestroyHooks(GameObject& object)
+void SceneOps::RunDestroyHooks(const std::vector<GameObject*>& objects)
 {
-    std::vector<GameObject*> objects;
-    CollectSubtree(object, objects);
-    std::vector<std::shared_ptr<Anchor>> anchors;
-    for (GameObject* member : objects) {
+    std::vector<GameObject*> members;
+    for (GameObject* object : objects)
+        CollectSubtree(*object, members);
+    struct Pending {
+        int order;
+        std::shared_ptr<Anchor> anchor;
+    };
+    std::vector<Pending> pending;
+    for (GameObject* member : members) {
         for (const auto& component : member->m_components)
-            anchors.push_back(component->m_anchor);
+            pending.push_back({component->ExecutionOrder(), component->m_anchor});
     }
-    for (const auto& anchor : anchors) {
-        if (anchor->storage != nullptr)
-            RunDestroyHooks(*static_cast<Component*>(anchor->storage));
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const Pending& a, const Pending& b) { return a.order < b.order; });
+    // A hook may free what comes later (DestroyImmediate); the anchors tell.
+    for (const Pending& entry : pending) {
+        if (entry.anchor->storage != nullptr)
+            RunDestroyHooks(*static_cast<Component*>(entry.anchor->storage));
     }
 }
 
@@ -384,8 +471,10 @@ void SceneOps::FlushDestroyed()
                 });
             }
         }
+        std::vector<GameObject*> roots;
         for (const auto& object : objects)
-            RunDestroyHooks(*object);
+            roots.push_back(object.get());
+        RunDestroyHooks(roots);
     }
     Console::Error("Destroy hooks kept destroying further objects; the rest is freed on a later frame");
 }
@@ -414,12 +503,15 @@ void SceneOps::DestroyEverything(RuntimeState& state)
     state.invokes.clear();
     state.pendingStarts.clear();
     state.batchAwakes.clear();
+    state.hookOrder.clear();
 }
 
 void SceneOps::StopCoroutinesOf(const Component& component)
 {
-    const std::vector<std::shared_ptr<CoroutineEntry>> entries = State().coroutines;
-    for (const auto& entry : entries) {
+    // Unwinding a stopped task may start or stop others: index, and hold each entry.
+    const auto& coroutines = State().coroutines;
+    for (std::size_t i = 0; i < coroutines.size(); ++i) {
+        const std::shared_ptr<CoroutineEntry> entry = coroutines[i];
         if (entry->ownerIdentity == &component)
             StopEntry(entry);
     }
@@ -453,9 +545,10 @@ void SceneOps::ResumeEntry(const std::shared_ptr<CoroutineEntry>& entry)
         leaf = leaf.promise().m_child;
     leaf.promise().m_wait = WaitKind::None;
     leaf.promise().m_until = {};
-    entry->running = true;
-    leaf.resume();
-    entry->running = false;
+    {
+        const RunningTask running(*entry);
+        leaf.resume();
+    }
     if (entry->stopRequested) {
         DestroyFrame(*entry);
         return;
@@ -498,25 +591,38 @@ bool SceneOps::IsReady(const Task::promise_type& leaf, bool endOfFrame)
 void SceneOps::ResumeTasks(bool endOfFrame)
 {
     RuntimeState& state = State();
-    const std::vector<std::shared_ptr<CoroutineEntry>> entries = state.coroutines;
-    for (const auto& entry : entries) {
+    // Tasks started while these run wait for the next pass. Entries are only erased below.
+    const std::size_t count = state.coroutines.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::shared_ptr<CoroutineEntry> entry = state.coroutines[i];
         if (entry->ended)
             continue;
         Task::Frame leaf = FrameOf(entry->root);
         while (leaf.promise().m_child)
             leaf = leaf.promise().m_child;
         bool ready = false;
-        try {
-            ready = IsReady(leaf.promise(), endOfFrame);
-        } catch (...) {
-            Component* owner = entry->owner.Get();
-            LogException(owner != nullptr ? owner->TypeName() : std::string_view("Task"),
-                         owner != nullptr ? std::string_view(owner->gameObject().name()) : std::string_view(),
-                         DescribeCurrentException(), "WaitUntil");
-            StopEntry(entry);
+        bool failed = false;
+        {
+            // A condition may destroy or deactivate the task's owner, stop the task or load
+            // a scene: the frame (and the condition in it) must outlive the call.
+            const RunningTask running(*entry);
+            try {
+                ready = IsReady(leaf.promise(), endOfFrame);
+            } catch (...) {
+                failed = true;
+                Component* owner = entry->owner.Get();
+                LogException(owner != nullptr ? owner->TypeName() : std::string_view("Task"),
+                             owner != nullptr ? std::string_view(owner->gameObject().name()) : std::string_view(),
+                             DescribeCurrentException(), "WaitUntil");
+            }
+        }
+        if (entry->stopRequested) {
+            DestroyFrame(*entry);
             continue;
         }
-        if (ready)
+        if (failed)
+            StopEntry(entry);
+        else if (ready)
             ResumeEntry(entry);
     }
     std::erase_if(state.coroutines, [](const std::shared_ptr<CoroutineEntry>& entry) { return entry->ended; });
@@ -525,20 +631,23 @@ void SceneOps::ResumeTasks(bool endOfFrame)
 void SceneOps::RunInvokes()
 {
     RuntimeState& state = State();
-    std::vector<InvokeEntry> due;
-    std::vector<InvokeEntry> waiting;
-    for (InvokeEntry& entry : state.invokes) {
-        if (!entry.owner)
-            continue;
-        (state.time >= entry.due ? due : waiting).push_back(std::move(entry));
-    }
-    state.invokes = std::move(waiting);
-    std::stable_sort(due.begin(), due.end(),
-                     [](const InvokeEntry& a, const InvokeEntry& b) { return a.due < b.due; });
-    for (const InvokeEntry& entry : due) {
+    std::erase_if(state.invokes, [](const InvokeEntry& entry) { return !entry.owner; });
+    // Due calls stay in the list until each one runs, so an earlier call can still cancel
+    // them (and IsInvoking sees them); calls made from here on wait for the next frame.
+    const std::uint64_t lastDue = state.lastInvokeSequence;
+    while (true) {
+        auto next = state.invokes.end();
+        for (auto it = state.invokes.begin(); it != state.invokes.end(); ++it) {
+            if (it->sequence > lastDue || it->due > state.time || !it->owner)
+                continue;
+            if (next == state.invokes.end() || it->due < next->due)
+                next = it;
+        }
+        if (next == state.invokes.end())
+            return;
+        const InvokeEntry entry = std::move(*next);
+        state.invokes.erase(next);
         Component* component = entry.owner.Get();
-        if (component == nullptr)
-            continue;
         const MethodBinding* binding = component->GetType().FindMethod(entry.method);
         if (binding == nullptr)
             continue;
@@ -550,6 +659,39 @@ void SceneOps::RunInvokes()
             LogException(typeName, objectName, DescribeCurrentException(), "Invoke " + entry.method);
         }
     }
+}
+
+void SceneOps::DeliverQueue(RuntimeState& state)
+{
+    {
+        std::lock_guard lock(state.queueMutex);
+        state.delivering.swap(state.queue);
+    }
+    for (QueuedMessage& message : state.delivering) {
+        using Kind = QueuedMessage::Kind;
+        if (message.kind == Kind::Post) {
+            Guarded("Runtime", "Post", message.post);
+            continue;
+        }
+        const Hook hook = message.kind == Kind::Pause   ? Hook::Pause
+                          : message.kind == Kind::Focus ? Hook::Focus
+                                                        : Hook::Quit;
+        RunApplicationHook(hook, message.flag);
+        // Each subscriber on its own: one that throws must not silence the others.
+        const auto logError = [&message] {
+            const char* what = message.kind == Kind::Pause   ? "PauseEvent"
+                               : message.kind == Kind::Focus ? "FocusEvent"
+                                                             : "QuitEvent";
+            LogException("Runtime", "", DescribeCurrentException(), what);
+        };
+        if (message.kind == Kind::Pause)
+            state.pause.RaiseGuarded(logError, message.flag);
+        else if (message.kind == Kind::Focus)
+            state.focus.RaiseGuarded(logError, message.flag);
+        else
+            state.quit.RaiseGuarded(logError);
+    }
+    state.delivering.clear();
 }
 
 void SceneOps::Attach(GameObject& object, std::unique_ptr<Component> component, const ComponentType& type)
@@ -573,10 +715,13 @@ void SceneOps::Attach(GameObject& object, std::unique_ptr<Component> component, 
 void SceneOps::RunStarts()
 {
     RuntimeState& state = State();
-    std::vector<Handle<Component>> pending = std::move(state.pendingStarts);
-    state.pendingStarts.clear();
+    // Two lists that swap keep their storage: a disabled component waiting for its Start
+    // costs no allocation per frame.
+    std::vector<Handle<Component>>& pending = state.startsRunning;
+    pending.swap(state.pendingStarts);
     std::erase_if(pending, [](const Handle<Component>& handle) { return !handle; });
-    std::stable_sort(pending.begin(), pending.end(), [](const Handle<Component>& a, const Handle<Component>& b) {
+    // Creation sequences are unique, so this order is total.
+    std::sort(pending.begin(), pending.end(), [](const Handle<Component>& a, const Handle<Component>& b) {
         if (a->ExecutionOrder() != b->ExecutionOrder())
             return a->ExecutionOrder() < b->ExecutionOrder();
         return a->m_sequence < b->m_sequence;
@@ -593,14 +738,29 @@ void SceneOps::RunStarts()
         component->m_started = true;
         Call(*component, Hook::Start);
     }
+    pending.clear();
 }
 
 void SceneOps::RunUpdateHook(Hook hook)
 {
-    for (const Handle<Component>& handle : UpdateOrder()) {
+    RuntimeState& state = State();
+    const std::vector<Handle<Component>>& order = HookOrder();
+    const HookPass pass(state);
+    for (const Handle<Component>& handle : order) {
         Component* component = handle.Get();
         if (component != nullptr && component->m_started && ShouldBeEnabled(*component))
             Call(*component, hook);
+    }
+}
+
+void SceneOps::RunApplicationHook(Hook hook, bool flag)
+{
+    RuntimeState& state = State();
+    const std::vector<Handle<Component>>& order = HookOrder();
+    const HookPass pass(state);
+    for (const Handle<Component>& handle : order) {
+        if (Component* component = handle.Get())
+            Call(*component, hook, flag);
     }
 }
 
@@ -658,33 +818,11 @@ void Runtime::Step()
     s.unscaledTime = now - s.startReal;
     ++s.frameCount;
 
-    // 1. Outside input: handlers first (they may post), then the queue in arrival order.
+    // 1. What was queued before this frame, then input sampling, then what sampling queued
+    // (a window event turned into a pause, a quit request), so nothing waits a frame.
+    SceneOps::DeliverQueue(s);
     s.frameStart.Raise();
-    std::vector<detail::QueuedMessage> messages;
-    {
-        std::lock_guard lock(s.queueMutex);
-        messages.swap(s.queue);
-    }
-    for (detail::QueuedMessage& message : messages) {
-        using Kind = detail::QueuedMessage::Kind;
-        if (message.kind == Kind::Post) {
-            Guarded("Runtime", "Post", message.post);
-            continue;
-        }
-        const detail::Hook hook = message.kind == Kind::Pause   ? detail::Hook::Pause
-                                  : message.kind == Kind::Focus ? detail::Hook::Focus
-                                                                : detail::Hook::Quit;
-        for (const Handle<Component>& handle : SceneOps::UpdateOrder()) {
-            if (Component* component = handle.Get())
-                SceneOps::Call(*component, hook, message.flag);
-        }
-        if (message.kind == Kind::Pause)
-            Guarded("Runtime", "PauseEvent", [&] { s.pause.Raise(message.flag); });
-        else if (message.kind == Kind::Focus)
-            Guarded("Runtime", "FocusEvent", [&] { s.focus.Raise(message.flag); });
-        else
-            Guarded("Runtime", "QuitEvent", [&] { s.quit.Raise(); });
-    }
+    SceneOps::DeliverQueue(s);
 
     // 2. Fixed steps.
     s.fixedAccumulator += std::min(static_cast<double>(s.deltaTime), c_maximumFixedCatchUp);
@@ -722,6 +860,10 @@ void Runtime::LoadScene(const std::function<void()>& build)
         roots.push_back(root.get());
     for (GameObject* root : roots)
         Engine::Destroy(*root);
+    // The old scene is torn down before the next one is built: its disable and destroy
+    // hooks run now, in execution order. Its memory goes at the end of the frame as usual,
+    // because the caller may well be one of its hooks or tasks.
+    SceneOps::RunDestroyHooks(roots);
     SceneBatch batch;
     build();
 }
@@ -817,7 +959,7 @@ void DestroyImmediate(GameObject& object)
         return;
     std::unique_ptr<GameObject> owned = SceneOps::Detach(object);
     SceneOps::MarkDestroyed(object);
-    SceneOps::RunDestroyHooks(*owned);
+    SceneOps::RunDestroyHooks({owned.get()});
 }
 
 void DestroyImmediate(Component& component)

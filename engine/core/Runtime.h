@@ -7,10 +7,11 @@
 // (OnDisable/OnDestroy run, with IsPlaying() false) and restores the previous runtime.
 //
 // Each Step(), in this order:
-//   1. frame-start handlers, then queued posts and application notifications (pause,
-//      focus, quit) in the order they were queued; a notification reaches every created
-//      component on an active object (execution order, then scene order), then the
-//      matching event;
+//   1. queued posts and application notifications (pause, focus, quit) in the order they
+//      were queued, then frame-start handlers (input sampling), then whatever those
+//      handlers queued; a notification reaches every created component on an active
+//      object (execution order, then scene order), then each subscriber of the matching
+//      event;
 //   2. fixed steps: as many FixedUpdates as whole fixed deltas of scaled time elapsed
 //      (at most a third of a second's worth per frame);
 //   3. pending Starts, then Update (execution order, then scene order);
@@ -19,6 +20,9 @@
 //   6. LateUpdate;
 //   7. render handlers, tasks waiting for the end of the frame (same frame count), then
 //      the frees of objects and components destroyed during the frame.
+// The hook order is kept between frames and rebuilt only after a component is created or
+// destroyed or an object is activated, deactivated or moved; a pass that is running keeps
+// the order it started with, and skips what is destroyed during it.
 // An exception escaping a hook, handler, post or task is caught, logged to the console as
 // an error with the component's type and object name, and the frame goes on.
 //
@@ -52,8 +56,10 @@ public:
 
     void Step();
 
-    // Destroys the loaded scene's roots (not the persistent ones) and builds the next scene
-    // inside a scene batch.
+    // Destroys the loaded scene's roots (not the persistent ones), runs their disable and
+    // destroy hooks at once, then builds the next scene inside a scene batch. The old
+    // scene's memory is freed at the end of the frame, so this may be called from one of
+    // its hooks or tasks.
     void LoadScene(const std::function<void()>& build);
 
     // Queues `message` to run on the main thread at the start of the next frame.

@@ -14,6 +14,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Task.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,6 +41,15 @@ struct InvokeEntry {
     Handle<Component> owner;
     std::string method;
     double due = 0.0;
+    // Order of the Invoke calls: ties in due time run in call order, and a call made while
+    // delayed calls run waits for the next frame.
+    std::uint64_t sequence = 0;
+};
+
+struct RankedComponent {
+    int order = 0;
+    std::size_t place = 0;
+    Component* component = nullptr;
 };
 
 struct QueuedMessage {
@@ -71,15 +81,28 @@ struct RuntimeState {
     std::vector<Handle<GameObject>> objectsWithDestroyedComponents;
     std::unordered_map<std::string, std::vector<GameObject*>> tags;
     std::vector<Handle<Component>> pendingStarts;
+    std::vector<Handle<Component>> startsRunning;
     std::vector<Handle<Component>> batchAwakes;
     int batchDepth = 0;
     std::uint64_t nextSequence = 0;
 
+    // Created components on active objects in hook order (execution order, then scene
+    // order), kept between frames. Anything that changes who is in it or where (a creation,
+    // a destroy, an activation, a move) marks it stale; it is rebuilt before the next pass
+    // and never while a pass walks it, so a pass keeps the list it started with.
+    std::vector<Handle<Component>> hookOrder;
+    std::vector<RankedComponent> hookRanking;
+    std::vector<GameObject*> hookWalk;
+    bool hookOrderStale = true;
+    int hookPasses = 0;
+
     std::vector<std::shared_ptr<CoroutineEntry>> coroutines;
     std::vector<InvokeEntry> invokes;
+    std::uint64_t lastInvokeSequence = 0;
 
     std::mutex queueMutex;
     std::vector<QueuedMessage> queue;
+    std::vector<QueuedMessage> delivering;
 
     Event<> frameStart;
     Event<> animation;
@@ -107,7 +130,10 @@ struct SceneOps {
 
     static void CollectSubtree(GameObject& object, std::vector<GameObject*>& out);
     static void CollectComponents(bool activeOnly, std::vector<Component*>& out);
-    static std::vector<Handle<Component>> UpdateOrder();
+    // The hook order, rebuilt first when stale and no pass is walking it.
+    static const std::vector<Handle<Component>>& HookOrder();
+    // Recomputes the cached active-in-hierarchy flags of `object` and its subtree.
+    static void PropagateActive(GameObject& object);
 
     static std::unique_ptr<GameObject> Detach(GameObject& object);
     static std::vector<std::unique_ptr<GameObject>>& RootsOf(const GameObject& object);
@@ -116,7 +142,8 @@ struct SceneOps {
     static void MarkDestroyed(GameObject& object);
     static void MarkDestroyed(Component& component);
     static void RunDestroyHooks(Component& component);
-    static void RunDestroyHooks(GameObject& object);
+    // Disable and destroy hooks of every component under `objects`, in execution order.
+    static void RunDestroyHooks(const std::vector<GameObject*>& objects);
     static void FlushDestroyed();
     static void DestroyEverything(RuntimeState& state);
 
@@ -127,11 +154,15 @@ struct SceneOps {
     static bool IsReady(const Task::promise_type& leaf, bool endOfFrame);
     static void ResumeTasks(bool endOfFrame);
     static void RunInvokes();
+    // Posts and application notifications queued so far, in arrival order.
+    static void DeliverQueue(RuntimeState& state);
     static void CompleteBatch();
     static void Attach(GameObject& object, std::unique_ptr<Component> component, const ComponentType& type);
     static void RunStarts();
     // Runs an update hook on every started, enabled component of an active object.
     static void RunUpdateHook(Hook hook);
+    // Runs an application hook on every created component of an active object.
+    static void RunApplicationHook(Hook hook, bool flag);
 
     static std::shared_ptr<Anchor> AnchorOf(const Object& object) { return object.m_anchor; }
     static void Erase(GameObject& object, const Component& component)

@@ -16,7 +16,9 @@
 // awaiting one; awaiting an lvalue task borrows it (its owner keeps it, and awaiting it
 // again after it ended continues at once). A task may be awaited by one task at a time.
 // Stopping a task, destroying its component or deactivating the component's object
-// destroys the coroutine frames, so the RAII scopes inside them run. An exception leaving
+// destroys the coroutine frames, so the RAII scopes inside them run. When that happens
+// from the task's own code or from its WaitUntil condition, the frames go as soon as that
+// code returns to the runtime, and the task does not run again. An exception leaving
 // a nested task reaches the task that awaits it; one leaving the outermost task is logged.
 // A plain object becomes awaitable by owning a Task and returning its awaiter from its own
 // operator co_await. Main thread only.

@@ -1,7 +1,11 @@
 #include "engine/platform/DesktopLifecycle.h"
 
+#include "engine/core/Console.h"
+
 #include <atomic>
 #include <csignal>
+#include <exception>
+#include <string>
 
 namespace Engine {
 namespace {
@@ -12,6 +16,19 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the quit flag is set from
 void OnQuitSignal(int)
 {
     DesktopLifecycle::RequestQuit();
+}
+
+// Each step of the lifecycle on its own: a pause that fails must not cost the quit.
+template <typename F>
+void Deliver(const char* step, F&& call)
+{
+    try {
+        call();
+    } catch (const std::exception& error) {
+        Console::Error(std::string("DesktopLifecycle: ") + step + " failed: " + error.what());
+    } catch (...) {
+        Console::Error(std::string("DesktopLifecycle: ") + step + " failed with an unknown error");
+    }
 }
 
 } // namespace
@@ -28,14 +45,14 @@ void DesktopLifecycle::OnWindowEvent(WindowEvent event)
     case WindowEvent::Hidden:
         if (!m_paused) {
             m_paused = true;
-            m_target.pause(true);
+            Deliver("pause", [this] { m_target.pause(true); });
         }
         break;
     case WindowEvent::Restored:
     case WindowEvent::Shown:
         if (m_paused) {
             m_paused = false;
-            m_target.pause(false);
+            Deliver("resume", [this] { m_target.pause(false); });
         }
         break;
     case WindowEvent::FocusGained:
@@ -43,7 +60,7 @@ void DesktopLifecycle::OnWindowEvent(WindowEvent event)
         const int focus = event == WindowEvent::FocusGained ? 1 : 0;
         if (m_focus != focus) {
             m_focus = focus;
-            m_target.focus(focus == 1);
+            Deliver("focus", [this, focus] { m_target.focus(focus == 1); });
         }
         break;
     }
@@ -69,10 +86,10 @@ void DesktopLifecycle::Close()
     // Pause even when already paused: the game keeps running while minimised on a desktop,
     // so state may have changed since that pause.
     m_paused = true;
-    m_target.pause(true);
+    Deliver("pause", [this] { m_target.pause(true); });
     m_focus = 0;
-    m_target.focus(false);
-    m_target.quit();
+    Deliver("focus", [this] { m_target.focus(false); });
+    Deliver("quit", [this] { m_target.quit(); });
 }
 
 void DesktopLifecycle::RequestQuit() noexcept

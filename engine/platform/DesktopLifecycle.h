@@ -6,7 +6,8 @@
 // the window (or a quit request such as SIGINT or SIGTERM) delivers pause(true), then
 // focus(false), then quit, so that pause is the last chance to write state. A resume is
 // only delivered after a pause, never at start-up; repeated minimise or focus events are
-// passed on once. After quit nothing more is delivered.
+// passed on once. After quit nothing more is delivered. A target call that throws is logged
+// and the steps after it still go out.
 //
 // The window layer feeds OnWindowEvent; RequestQuit may be called from a signal handler (it
 // only sets an atomic flag) and the request turns into the close sequence at the next

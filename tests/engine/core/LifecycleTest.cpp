@@ -5,8 +5,10 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace EngineTests {
 namespace {
@@ -122,7 +124,7 @@ TEST_F(LifecycleTest, ParentDeactivationReachesChildrenButKeepsTheirOwnFlag)
     EXPECT_THAT(Journal(), ElementsAre("child.OnDisable"));
 }
 
-TEST_F(LifecycleTest, NotificationsArriveAtFrameStartInQueueOrder)
+TEST_F(LifecycleTest, NotificationsArriveAtFrameStartInQueueOrderBeforeInputIsSampled)
 {
     Engine::Time::SetFixedDeltaTime(10.0f);
     Engine::GameObject::Create("late").AddComponent<OrderedProbe<1>>();
@@ -132,7 +134,14 @@ TEST_F(LifecycleTest, NotificationsArriveAtFrameStartInQueueOrder)
     m_runtime->PauseEvent().Add([](bool paused) { Note(std::string("event.Pause:") + (paused ? "1" : "0")); });
     m_runtime->FocusEvent().Add([](bool focused) { Note(std::string("event.Focus:") + (focused ? "1" : "0")); });
     m_runtime->QuitEvent().Add([] { Note("event.Quit"); });
-    m_runtime->AddFrameStartHandler([] { Note("frameStart"); });
+    // Sampling input may itself queue (a window event turning into a pause): that arrives
+    // in the same frame, after the sampling.
+    bool first = true;
+    m_runtime->AddFrameStartHandler([this, &first] {
+        Note("frameStart");
+        if (std::exchange(first, false))
+            m_runtime->Post([] { Note("posted while sampling"); });
+    });
 
     m_runtime->NotifyPause(true);
     std::thread poster([this] { m_runtime->Post([] { Note("post"); }); });
@@ -143,10 +152,121 @@ TEST_F(LifecycleTest, NotificationsArriveAtFrameStartInQueueOrder)
 
     Frame();
     const std::vector<std::string> expected = {
-        "frameStart",    "early.Pause:1", "late.Pause:1", "event.Pause:1", "post",       "early.Focus:0",
-        "late.Focus:0",  "event.Focus:0", "early.Quit",   "late.Quit",     "event.Quit", "early.Update"};
+        "early.Pause:1", "late.Pause:1", "event.Pause:1", "post",       "early.Focus:0",
+        "late.Focus:0",  "event.Focus:0", "early.Quit",   "late.Quit",  "event.Quit",
+        "frameStart",    "posted while sampling",          "early.Update"};
     ASSERT_GE(Journal().size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(Journal().begin(), Journal().begin() + 12), expected);
+    EXPECT_EQ(std::vector<std::string>(Journal().begin(), Journal().begin() + 13), expected);
+}
+
+TEST_F(LifecycleTest, EachApplicationSubscriberIsGuardedOnItsOwn)
+{
+    Engine::ConsoleCapture console;
+    m_runtime->PauseEvent().Add([](bool) { throw std::runtime_error("pause failed"); });
+    m_runtime->PauseEvent().Add([](bool) { Note("pause heard"); });
+    m_runtime->FocusEvent().Add([](bool) { throw std::runtime_error("focus failed"); });
+    m_runtime->FocusEvent().Add([](bool) { Note("focus heard"); });
+    m_runtime->QuitEvent().Add([] { throw std::runtime_error("quit failed"); });
+    m_runtime->QuitEvent().Add([] { Note("quit heard"); });
+    m_runtime->NotifyPause(true);
+    m_runtime->NotifyFocus(false);
+    m_runtime->NotifyQuit();
+    Frame();
+    EXPECT_THAT(Journal(), ElementsAre("pause heard", "focus heard", "quit heard"));
+    EXPECT_THAT(console.Texts(), ElementsAre("Exception in Runtime.PauseEvent: pause failed",
+                                             "Exception in Runtime.FocusEvent: focus failed",
+                                             "Exception in Runtime.QuitEvent: quit failed"));
+}
+
+TEST_F(LifecycleTest, ActivationHooksFollowExecutionOrder)
+{
+    Engine::GameObject& parent = Engine::GameObject::Create("parent");
+    parent.AddComponent<OrderedProbe<5>>();
+    Engine::GameObject& child = Engine::GameObject::Create("child", &parent);
+    child.AddComponent<Probe>();
+    Engine::GameObject::Create("grandchild", &child).AddComponent<OrderedProbe<-5>>();
+    Journal().clear();
+
+    parent.SetActive(false);
+    EXPECT_THAT(Journal(), ElementsAre("grandchild.OnDisable", "child.OnDisable", "parent.OnDisable"));
+    Journal().clear();
+    parent.SetActive(true);
+    EXPECT_THAT(Journal(), ElementsAre("grandchild.OnEnable", "child.OnEnable", "parent.OnEnable"));
+}
+
+TEST_F(LifecycleTest, UpdateOrderFollowsEveryChangeToTheScene)
+{
+    Engine::Time::SetFixedDeltaTime(10.0f);
+    Engine::GameObject& a = Engine::GameObject::Create("a");
+    a.AddComponent<Probe>();
+    Engine::GameObject& b = Engine::GameObject::Create("b");
+    Probe& bProbe = b.AddComponent<Probe>();
+    Engine::GameObject& c = Engine::GameObject::Create("c");
+    Probe& cProbe = c.AddComponent<Probe>();
+    const auto updates = [this] {
+        Journal().clear();
+        Frame();
+        return Entries(".Update");
+    };
+    EXPECT_THAT(updates(), ElementsAre("a.Update", "b.Update", "c.Update"));
+    c.SetParent(&a);
+    EXPECT_THAT(updates(), ElementsAre("a.Update", "c.Update", "b.Update"));
+    b.SetActive(false);
+    EXPECT_THAT(updates(), ElementsAre("a.Update", "c.Update"));
+    b.SetActive(true);
+    // The persistent root comes after the loaded scene's roots.
+    Engine::GameObject::DontDestroyOnLoad(a);
+    EXPECT_THAT(updates(), ElementsAre("b.Update", "a.Update", "c.Update"));
+    Engine::GameObject::Create("d").AddComponent<OrderedProbe<-1>>();
+    EXPECT_THAT(updates(), ElementsAre("d.Update", "b.Update", "a.Update", "c.Update"));
+    bProbe.SetEnabled(false);
+    Engine::Destroy(cProbe);
+    EXPECT_THAT(updates(), ElementsAre("d.Update", "a.Update"));
+    bProbe.SetEnabled(true);
+    EXPECT_THAT(updates(), ElementsAre("d.Update", "b.Update", "a.Update"));
+}
+
+class Scripted : public Engine::Component {
+    ENGINE_COMPONENT(Scripted, "Tests.Scripted")
+
+public:
+    static constexpr int c_executionOrder = -1;
+    std::function<void()> onUpdate;
+
+protected:
+    void Update() override
+    {
+        if (onUpdate)
+            std::exchange(onUpdate, nullptr)();
+    }
+};
+
+TEST_F(LifecycleTest, ChangesMadeDuringUpdateTakeEffectSafely)
+{
+    Engine::Time::SetFixedDeltaTime(10.0f);
+    Scripted& script = Engine::GameObject::Create("script").AddComponent<Scripted>();
+    Engine::GameObject& victim = Engine::GameObject::Create("victim");
+    victim.AddComponent<Probe>();
+    Engine::GameObject& sleeper = Engine::GameObject::Create("sleeper");
+    sleeper.AddComponent<Probe>();
+    Frame();
+    sleeper.SetActive(false);
+    Journal().clear();
+
+    script.onUpdate = [&] {
+        Engine::DestroyImmediate(victim);
+        Engine::GameObject::Create("born").AddComponent<Probe>();
+        sleeper.SetActive(true);
+    };
+    Frame();
+    // The pass that was running keeps its list: the woken object waits for the next
+    // hook, the new component for its Start.
+    EXPECT_THAT(Journal(), ElementsAre("victim.OnDisable", "victim.OnDestroy", "born.Awake", "born.OnEnable",
+                                       "sleeper.OnEnable", "sleeper.LateUpdate"));
+    Journal().clear();
+    Frame();
+    EXPECT_THAT(Journal(),
+                ElementsAre("born.Start", "sleeper.Update", "born.Update", "sleeper.LateUpdate", "born.LateUpdate"));
 }
 
 TEST_F(LifecycleTest, PlayingStateAndTeardown)

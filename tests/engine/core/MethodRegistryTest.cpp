@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -47,6 +48,24 @@ public:
 
 private:
     void Ping() { Note("echo.Ping"); }
+};
+
+// Its delayed call acts on another component's delayed call, due in the same frame.
+class Canceller : public Engine::Component {
+    ENGINE_COMPONENT(Canceller, "Tests.Canceller")
+
+public:
+    static void BindMembers(Engine::TypeBinder<Canceller>& binder) { binder.Method("Fire", &Canceller::Fire); }
+
+    std::function<void()> onFire;
+
+private:
+    void Fire()
+    {
+        Note(gameObject().name() + ".Fire");
+        if (onFire)
+            onFire();
+    }
 };
 
 using MethodRegistryTest = EngineTest;
@@ -156,6 +175,54 @@ TEST_F(MethodRegistryTest, InvokeSurvivesDeactivationButNotDestroyOrCancel)
     Frame(0.5);
     EXPECT_THAT(Journal(), ElementsAre("kept.Ping"));
     EXPECT_FALSE(keptReceiver.IsInvoking("Ping"));
+}
+
+TEST_F(MethodRegistryTest, CallDueInTheSameFrameStaysCancellable)
+{
+    const std::function<void(Canceller&)> cancels[] = {
+        [](Canceller& later) { later.CancelInvoke("Fire"); },
+        [](Canceller& later) { later.CancelInvoke(); },
+        [](Canceller& later) { Engine::Destroy(later); },
+    };
+    for (std::size_t i = 0; i < std::size(cancels); ++i) {
+        SCOPED_TRACE(i);
+        Engine::GameObject& firstObject = Engine::GameObject::Create("first");
+        Engine::GameObject& laterObject = Engine::GameObject::Create("later");
+        Canceller& first = firstObject.AddComponent<Canceller>();
+        Canceller& later = laterObject.AddComponent<Canceller>();
+        first.Invoke("Fire", 0.1);
+        later.Invoke("Fire", 0.2);
+        bool laterWasInvoking = false;
+        first.onFire = [&] {
+            laterWasInvoking = later.IsInvoking("Fire");
+            cancels[i](later);
+            EXPECT_FALSE(later.IsInvoking("Fire"));
+        };
+        Journal().clear();
+        Frame(0.5);
+        Frame(0.5);
+        EXPECT_TRUE(laterWasInvoking);
+        EXPECT_THAT(Journal(), ElementsAre("first.Fire"));
+        Engine::Destroy(firstObject);
+        Engine::Destroy(laterObject);
+    }
+}
+
+TEST_F(MethodRegistryTest, CallsRunInDueOrderAndOneMadeWhileCallingWaitsForTheNextFrame)
+{
+    Canceller& a = Engine::GameObject::Create("a").AddComponent<Canceller>();
+    Canceller& b = Engine::GameObject::Create("b").AddComponent<Canceller>();
+    b.Invoke("Fire", 0.1);
+    a.Invoke("Fire", 0.2);
+    b.onFire = [&] {
+        b.onFire = nullptr;
+        b.Invoke("Fire", 0.0);
+    };
+    Frame(0.5);
+    EXPECT_THAT(Journal(), ElementsAre("b.Fire", "a.Fire"));
+    EXPECT_TRUE(b.IsInvoking("Fire"));
+    Frame(0.0);
+    EXPECT_THAT(Journal(), ElementsAre("b.Fire", "a.Fire", "b.Fire"));
 }
 
 } // namespace

@@ -81,6 +81,24 @@ TEST_F(SceneTest, LoadSceneKeepsOnlyThePersistentRoot)
     EXPECT_THAT(Journal(), ElementsAre("next.Awake", "next.OnEnable"));
 }
 
+TEST_F(SceneTest, LoadSceneTearsTheOldSceneDownBeforeBuildingTheNext)
+{
+    Engine::GameObject::Create("old").AddComponent<Probe>();
+    Engine::GameObject& kept = Engine::GameObject::Create("kept");
+    kept.AddComponent<Probe>();
+    Engine::GameObject::DontDestroyOnLoad(kept);
+    Frame();
+    Journal().clear();
+    m_runtime->LoadScene([] {
+        Note(Engine::GameObject::FindObjectByName("old") == nullptr ? "build" : "build sees the old scene");
+        Engine::GameObject::Create("next").AddComponent<Probe>();
+    });
+    EXPECT_THAT(Journal(), ElementsAre("old.OnDisable", "old.OnDestroy", "build", "next.Awake", "next.OnEnable"));
+    Journal().clear();
+    Frame();
+    EXPECT_THAT(Entries(".Update"), ElementsAre("next.Update", "kept.Update"));
+}
+
 TEST_F(SceneTest, ReparentingMovesActivationAndRefusesCycles)
 {
     Engine::GameObject& parent = Engine::GameObject::Create("parent");

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,20 @@ TEST_F(DesktopLifecycleTest, ClosingPausesBeforeQuitAndEndsDelivery)
     m_lifecycle.OnWindowEvent(WindowEvent::CloseRequested);
     EXPECT_THAT(m_calls, ElementsAre("pause(true)", "focus(false)", "quit"));
     EXPECT_TRUE(m_lifecycle.HasQuit());
+}
+
+TEST(DesktopLifecycleGuardTest, AThrowingStepDoesNotCostTheStepsAfterIt)
+{
+    std::vector<std::string> calls;
+    DesktopLifecycle lifecycle{{
+        [](bool) { throw std::runtime_error("save failed"); },
+        [&calls](bool focus) { calls.push_back(focus ? "focus(true)" : "focus(false)"); },
+        [&calls] { calls.push_back("quit"); },
+    }};
+    ConsoleCapture console;
+    lifecycle.OnWindowEvent(WindowEvent::CloseRequested);
+    EXPECT_THAT(calls, ElementsAre("focus(false)", "quit"));
+    EXPECT_THAT(console.Texts(), ElementsAre("DesktopLifecycle: pause failed: save failed"));
 }
 
 TEST_F(DesktopLifecycleTest, SignalBecomesTheCloseSequenceAtFrameStart)
