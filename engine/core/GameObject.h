@@ -43,6 +43,8 @@ struct Vector3 {
 struct Transform {
     Vector3 localPosition{};
     Vector3 localScale{1.0f, 1.0f, 1.0f};
+    // Degrees counter-clockwise about the view axis (UI nodes turn about their pivot).
+    float localRotation = 0.0f;
 };
 
 class GameObject final : public Object {
