@@ -8,6 +8,7 @@
 
 #include "engine/core/Console.h"
 #include "engine/platform/FileSystem.h"
+#include "engine/platform/FileWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -40,6 +41,17 @@ struct Ratios {
             const auto theirs = seconds.find("SQLite/" + name.substr(5));
             if (theirs != seconds.end() && theirs->second > 0) {
                 std::printf("  %-24s %10.3f\n", name.substr(5).c_str(), ours / theirs->second);
+            }
+        }
+        std::printf("\nFlush cost, fdatasync/no sync (time per iteration):\n");
+        for (const auto& [name, synced] : seconds) {
+            if (name.rfind("Synced/", 0) != 0) {
+                continue;
+            }
+            const auto unsynced = seconds.find("Unsynced/" + name.substr(7));
+            if (unsynced != seconds.end() && unsynced->second > 0) {
+                std::printf("  %-24s %10.3f  (%.1f us -> %.1f us)\n", name.substr(7).c_str(),
+                            synced / unsynced->second, unsynced->second * 1e6, synced * 1e6);
             }
         }
     }
@@ -329,5 +341,35 @@ void BM_SQLiteSetValue(benchmark::State& state)
     sqlite.Exec("COMMIT");
 }
 BENCHMARK(BM_SQLiteSetValue);
+
+// ---- The flush after a game: the game's records handed to the file, then made durable with
+// fdatasync (what Flush does) or only handed to the system (what it did before). A small game
+// writes a few kilobytes; a profile save with the dictionary progress about 135 KB. ----
+
+void BM_FlushAfterGame(benchmark::State& state)
+{
+    const std::size_t bytes = static_cast<std::size_t>(state.range(0));
+    const bool durable = state.range(1) != 0;
+    const Engine::FileSystem files(Folder());
+    const std::filesystem::path path = Folder() / "flush.storage";
+    std::unique_ptr<Engine::FileWriter> writer;
+    files.OpenWriter(path, Engine::WriteMode::Create, writer, Journal::c_writeBufferSize);
+    const std::vector<std::uint8_t> records(bytes, 0x26);
+    Timed timed(state, std::string(durable ? "Synced" : "Unsynced") + "/Flush/" + std::to_string(bytes / 1024) + "KB");
+    for (auto _ : state) {
+        writer->Write(records);
+        benchmark::DoNotOptimize(durable ? writer->SyncData() : writer->Flush());
+        if (writer->Length() > 64 * 1024 * 1024) {
+            writer->TruncateTo(0);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_FlushAfterGame)
+    ->Args({2 * 1024, 0})
+    ->Args({2 * 1024, 1})
+    ->Args({135 * 1024, 0})
+    ->Args({135 * 1024, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

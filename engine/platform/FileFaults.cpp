@@ -1,7 +1,9 @@
 #include "engine/platform/FileFaults.h"
 
+#include <csignal>
 #include <cstddef>
 #include <mutex>
+#include <unistd.h>
 #include <vector>
 
 namespace Engine {
@@ -33,11 +35,35 @@ void FileFaults::FailNext(FileOperation operation, int errnoValue, int passFirst
     table.faults.push_back({operation, errnoValue, passFirst < 0 ? 0 : passFirst});
 }
 
+void FileFaults::CrashAtChange(int passFirst)
+{
+    s_crashCountdown.store(passFirst < 0 ? 0 : passFirst);
+}
+
 void FileFaults::Clear()
 {
     FaultTable& table = Table();
     std::lock_guard lock(table.mutex);
     table.faults.clear();
+    s_crashCountdown.store(-1);
+}
+
+bool FileFaults::CountTowardsCrash()
+{
+    int remaining = s_crashCountdown.load();
+    while (remaining >= 0) {
+        if (s_crashCountdown.compare_exchange_weak(remaining, remaining - 1)) {
+            return remaining == 0;
+        }
+    }
+    return false;
+}
+
+void FileFaults::Crash()
+{
+    ::kill(::getpid(), SIGKILL);
+    // SIGKILL cannot be caught; this only runs if the signal was somehow not delivered.
+    ::_exit(137);
 }
 
 bool FileFaults::Take(FileOperation operation, int& errnoValue)

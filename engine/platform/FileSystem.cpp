@@ -1,5 +1,6 @@
 #include "engine/platform/FileSystem.h"
 
+#include "engine/core/Console.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/FileFaults.h"
 
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +23,13 @@ bool Injected(FileOperation operation, int& errnoValue)
     return FileFaults::Take(operation, errnoValue);
 }
 
+void BeforeChange()
+{
+    if (FileFaults::CrashDue()) {
+        FileFaults::Crash();
+    }
+}
+
 int OpenDescriptor(const std::filesystem::path& path, int flags)
 {
     int descriptor = -1;
@@ -28,6 +37,65 @@ int OpenDescriptor(const std::filesystem::path& path, int flags)
         descriptor = ::open(path.c_str(), flags | O_CLOEXEC, c_fileMode);
     } while (descriptor < 0 && errno == EINTR);
     return descriptor;
+}
+
+std::string OctalMode(mode_t mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+// Gives an open file 0600 or an open folder 0700 when it holds another mode (one made by
+// something else, or before the umask was tightened), and logs the change.
+FileStatus EnforceMode(int descriptor, const struct stat& info, const std::filesystem::path& path)
+{
+    const mode_t wanted = S_ISDIR(info.st_mode) ? c_folderMode : c_fileMode;
+    if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) {
+        return FileStatus::Success();
+    }
+    if ((info.st_mode & 07777) == wanted) {
+        return FileStatus::Success();
+    }
+    if (::fchmod(descriptor, wanted) != 0) {
+        return FileStatus::FromErrno(errno, "chmod", path.native());
+    }
+    Console::Warning("Mode of " + path.native() + " changed from " + OctalMode(info.st_mode) + " to " +
+                     OctalMode(wanted));
+    return FileStatus::Success();
+}
+
+// EnforceMode on whatever `path` names, without following a symbolic link; a missing path is
+// left to the operation that follows.
+FileStatus EnforcePathMode(const std::filesystem::path& path)
+{
+    const int descriptor = OpenDescriptor(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (descriptor < 0 && errno == EACCES) {
+        // A file without read permission cannot be opened to change its mode; by its name then.
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))) {
+            return FileStatus::Success();
+        }
+        const mode_t wanted = S_ISDIR(info.st_mode) ? c_folderMode : c_fileMode;
+        if (::chmod(path.c_str(), wanted) != 0) {
+            return FileStatus::FromErrno(errno, "chmod", path.native());
+        }
+        Console::Warning("Mode of " + path.native() + " changed from " + OctalMode(info.st_mode) + " to " +
+                         OctalMode(wanted));
+        return FileStatus::Success();
+    }
+    if (descriptor < 0) {
+        return errno == ENOENT || errno == ELOOP ? FileStatus::Success() : FileStatus::FromErrno(errno, "open", path.native());
+    }
+    struct stat info {};
+    FileStatus status;
+    if (::fstat(descriptor, &info) != 0) {
+        status = FileStatus::FromErrno(errno, "stat", path.native());
+    } else {
+        status = EnforceMode(descriptor, info, path);
+    }
+    ::close(descriptor);
+    return status;
 }
 
 } // namespace
@@ -102,6 +170,12 @@ FileStatus FileSystem::Move(const std::filesystem::path& from, const std::filesy
     if (Injected(FileOperation::Move, injected)) {
         return FileStatus::FromErrno(injected, "rename", description);
     }
+    // The moved file keeps its mode in its new place, so it is set first.
+    if (const FileStatus enforced = EnforcePathMode(*source); !enforced) {
+        return enforced;
+    }
+    EnforceFolderOf(*target);
+    BeforeChange();
     if (std::rename(source->c_str(), target->c_str()) != 0) {
         return FileStatus::FromErrno(errno, "rename", description);
     }
@@ -109,7 +183,7 @@ FileStatus FileSystem::Move(const std::filesystem::path& from, const std::filesy
 }
 
 FileStatus FileSystem::Admit(const std::filesystem::path& path, FileOperation operation, std::string_view name,
-                             std::filesystem::path& full) const
+                             bool changes, std::filesystem::path& full) const
 {
     const auto resolved = Resolve(path);
     if (!resolved) {
@@ -119,14 +193,28 @@ FileStatus FileSystem::Admit(const std::filesystem::path& path, FileOperation op
     if (Injected(operation, injected)) {
         return FileStatus::FromErrno(injected, name, resolved->native());
     }
+    if (changes) {
+        BeforeChange();
+    }
     full = *resolved;
     return FileStatus::Success();
+}
+
+void FileSystem::EnforceFolderOf(const std::filesystem::path& full) const
+{
+    const std::filesystem::path folder = full.parent_path();
+    if (!Resolve(folder)) {
+        return;
+    }
+    if (const FileStatus status = EnforcePathMode(folder); !status) {
+        Console::Warning(status.Text());
+    }
 }
 
 FileStatus FileSystem::Delete(const std::filesystem::path& path) const
 {
     std::filesystem::path full;
-    if (const FileStatus admitted = Admit(path, FileOperation::Delete, "delete", full); !admitted) {
+    if (const FileStatus admitted = Admit(path, FileOperation::Delete, "delete", true, full); !admitted) {
         return admitted;
     }
     if (::unlink(full.c_str()) != 0) {
@@ -138,7 +226,7 @@ FileStatus FileSystem::Delete(const std::filesystem::path& path) const
 FileStatus FileSystem::CreateFolder(const std::filesystem::path& path) const
 {
     std::filesystem::path full;
-    if (const FileStatus admitted = Admit(path, FileOperation::CreateFolder, "mkdir", full); !admitted) {
+    if (const FileStatus admitted = Admit(path, FileOperation::CreateFolder, "mkdir", true, full); !admitted) {
         return admitted;
     }
     std::filesystem::path partial;
@@ -146,6 +234,12 @@ FileStatus FileSystem::CreateFolder(const std::filesystem::path& path) const
         partial /= segment;
         if (::mkdir(partial.c_str(), c_folderMode) != 0 && errno != EEXIST) {
             return FileStatus::FromErrno(errno, "mkdir", partial.native());
+        }
+        // Folders from the root down are ours and private; those above it are left alone.
+        if (Resolve(partial)) {
+            if (const FileStatus enforced = EnforcePathMode(partial); !enforced) {
+                return enforced;
+            }
         }
     }
     struct stat info {};
@@ -161,7 +255,7 @@ FileStatus FileSystem::CreateFolder(const std::filesystem::path& path) const
 FileStatus FileSystem::SyncFolder(const std::filesystem::path& path) const
 {
     std::filesystem::path full;
-    if (const FileStatus admitted = Admit(path, FileOperation::SyncFolder, "fsync", full); !admitted) {
+    if (const FileStatus admitted = Admit(path, FileOperation::SyncFolder, "fsync", true, full); !admitted) {
         return admitted;
     }
     const int descriptor = OpenDescriptor(full, O_RDONLY | O_DIRECTORY);
@@ -181,17 +275,23 @@ FileStatus FileSystem::OpenWriter(const std::filesystem::path& path, WriteMode m
 {
     writer.reset();
     std::filesystem::path full;
-    if (const FileStatus admitted = Admit(path, FileOperation::Open, "open", full); !admitted) {
+    if (const FileStatus admitted = Admit(path, FileOperation::Open, "open", true, full); !admitted) {
         return admitted;
     }
+    EnforceFolderOf(full);
     const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | (mode == WriteMode::Create ? O_TRUNC : O_APPEND);
     const int descriptor = OpenDescriptor(full, flags);
     if (descriptor < 0) {
         return FileStatus::FromErrno(errno, "open", full.native());
     }
     struct stat info {};
+    FileStatus status;
     if (::fstat(descriptor, &info) != 0) {
-        const FileStatus status = FileStatus::FromErrno(errno, "stat", full.native());
+        status = FileStatus::FromErrno(errno, "stat", full.native());
+    } else {
+        status = EnforceMode(descriptor, info, full);
+    }
+    if (!status) {
         ::close(descriptor);
         return status;
     }
@@ -204,12 +304,23 @@ FileStatus FileSystem::OpenReader(const std::filesystem::path& path, std::unique
 {
     reader.reset();
     std::filesystem::path full;
-    if (const FileStatus admitted = Admit(path, FileOperation::Open, "open", full); !admitted) {
+    if (const FileStatus admitted = Admit(path, FileOperation::Open, "open", false, full); !admitted) {
         return admitted;
     }
     const int descriptor = OpenDescriptor(full, O_RDONLY | O_NOFOLLOW);
     if (descriptor < 0) {
         return FileStatus::FromErrno(errno, "open", full.native());
+    }
+    struct stat info {};
+    FileStatus status;
+    if (::fstat(descriptor, &info) != 0) {
+        status = FileStatus::FromErrno(errno, "stat", full.native());
+    } else {
+        status = EnforceMode(descriptor, info, full);
+    }
+    if (!status) {
+        ::close(descriptor);
+        return status;
     }
     reader = std::make_unique<FileReader>(descriptor, full.native());
     return FileStatus::Success();

@@ -3,7 +3,9 @@
 //
 // Every path is either relative to the folder or absolute and inside it; a path that is
 // empty, holds a ".." segment or points elsewhere is refused before the system sees it.
-// Files are created with mode 0600 and folders with 0700. Failures come back as FileStatus
+// Files are created with mode 0600 and folders with 0700, and a file or folder found with
+// another mode (made by something else, or under a loose umask) is given that mode again
+// whenever it is opened, renamed or renamed into, with a log line. Failures come back as FileStatus
 // values (never exceptions) and can be injected through FileFaults. A FileSystem is a small
 // copyable value; the handles it opens own their descriptors. Any thread.
 
@@ -67,10 +69,13 @@ public:
     FileStatus WriteAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) const;
 
 private:
-    // Resolves `path` under the root and takes any injected fault for `operation`; the
-    // failure is named after `name` ("open", "delete"...).
-    FileStatus Admit(const std::filesystem::path& path, FileOperation operation, std::string_view name,
+    // Resolves `path` under the root and takes any injected fault for `operation`, or the
+    // crash point when the operation `changes` a file; the failure is named after `name`
+    // ("open", "delete"...).
+    FileStatus Admit(const std::filesystem::path& path, FileOperation operation, std::string_view name, bool changes,
                      std::filesystem::path& full) const;
+    // Gives the folder holding `full` mode 0700 when it is the root or lies below it.
+    void EnforceFolderOf(const std::filesystem::path& full) const;
 
     std::filesystem::path m_root;
 };

@@ -72,6 +72,12 @@ FileStatus FileWriter::WriteThrough(const std::uint8_t* data, std::size_t size)
     if (FileFaults::Take(FileOperation::Write, injected)) {
         return FileStatus::FromErrno(injected, "write", m_path);
     }
+    if (FileFaults::CrashDue()) {
+        // A torn write: the first half reaches the file, then the process ends.
+        [[maybe_unused]] const ssize_t torn = ::write(m_descriptor, data, size / 2);
+        FileFaults::Crash();
+    }
+    m_unsynced = true;
     while (size > 0) {
         const ssize_t written = ::write(m_descriptor, data, size);
         if (written < 0) {
@@ -96,9 +102,35 @@ FileStatus FileWriter::Sync()
     if (FileFaults::Take(FileOperation::Sync, injected)) {
         return FileStatus::FromErrno(injected, "fsync", m_path);
     }
+    if (FileFaults::CrashDue()) {
+        FileFaults::Crash();
+    }
     if (::fsync(m_descriptor) != 0) {
         return FileStatus::FromErrno(errno, "fsync", m_path);
     }
+    m_unsynced = false;
+    return FileStatus::Success();
+}
+
+FileStatus FileWriter::SyncData()
+{
+    if (FileStatus status = Flush(); !status) {
+        return status;
+    }
+    if (!m_unsynced) {
+        return FileStatus::Success();
+    }
+    int injected = 0;
+    if (FileFaults::Take(FileOperation::Sync, injected)) {
+        return FileStatus::FromErrno(injected, "fdatasync", m_path);
+    }
+    if (FileFaults::CrashDue()) {
+        FileFaults::Crash();
+    }
+    if (::fdatasync(m_descriptor) != 0) {
+        return FileStatus::FromErrno(errno, "fdatasync", m_path);
+    }
+    m_unsynced = false;
     return FileStatus::Success();
 }
 
@@ -111,6 +143,10 @@ FileStatus FileWriter::TruncateTo(std::uint64_t length)
     if (FileFaults::Take(FileOperation::Truncate, injected)) {
         return FileStatus::FromErrno(injected, "truncate", m_path);
     }
+    if (FileFaults::CrashDue()) {
+        FileFaults::Crash();
+    }
+    m_unsynced = true;
     if (::ftruncate(m_descriptor, static_cast<off_t>(length)) != 0) {
         return FileStatus::FromErrno(errno, "truncate", m_path);
     }

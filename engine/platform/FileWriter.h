@@ -2,8 +2,10 @@
 // A buffered writer over one open file.
 //
 // Bytes collect in a buffer and reach the operating system when it fills, on Flush, Sync,
-// TruncateTo and Close. Sync also asks the system to put the file's bytes on the disk
-// (fsync). When the system refuses bytes they are dropped from the buffer and the error is
+// SyncData, TruncateTo and Close. Sync also asks the system to put the file's bytes and
+// metadata on the disk (fsync); SyncData only its bytes and what reading them back needs,
+// such as its length (fdatasync), and costs nothing when nothing was written since the last
+// sync. When the system refuses bytes they are dropped from the buffer and the error is
 // returned, so a later flush never writes a stale piece of an earlier write. The writer
 // owns its descriptor and closes it when destroyed (a failure there is logged). One
 // thread at a time; not copyable. Created by FileSystem::OpenWriter.
@@ -34,6 +36,8 @@ public:
     FileStatus Flush();
     // Flush, then fsync.
     FileStatus Sync();
+    // Flush, then fdatasync when bytes went to the system since the last sync.
+    FileStatus SyncData();
     // Flush, then cut (or extend with zeros) the file to `length`; later writes go after it.
     FileStatus TruncateTo(std::uint64_t length);
     // Flush, then close. Closing twice is harmless; other calls after it fail as Closed.
@@ -52,6 +56,9 @@ private:
     std::uint64_t m_length;
     std::size_t m_bufferSize;
     std::vector<std::uint8_t> m_buffer;
+    // Bytes may have reached the system (or the file was cut) since the last sync; true at
+    // first, since the file may hold bytes that nobody synced.
+    bool m_unsynced = true;
 };
 
 } // namespace Engine

@@ -131,8 +131,12 @@ void DebugJournal::LogJournalLossWouldHaveOccurred()
 
 void DebugJournal::LogJournalLoadedFromPrevious()
 {
-    LogCustomException(ExceptionType::RestoredFromPrevious, "Journal file was missing, restoring from previous",
-                       CurrentStackTrace());
+    LogJournalLoadedFromPrevious("Journal file was missing, restoring from previous");
+}
+
+void DebugJournal::LogJournalLoadedFromPrevious(const std::string& info)
+{
+    LogCustomException(ExceptionType::RestoredFromPrevious, info, CurrentStackTrace());
 }
 
 void DebugJournal::LogFailedToReadEntireFile()

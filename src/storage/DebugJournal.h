@@ -55,6 +55,8 @@ public:
 
     static void LogJournalLossWouldHaveOccurred();
     static void LogJournalLoadedFromPrevious();
+    // The same report for a restore with another cause, told by `info`.
+    static void LogJournalLoadedFromPrevious(const std::string& info);
     static void LogFailedToReadEntireFile();
     static void LogJournalSavingCompactingFailed(const std::string& info, const std::string& trace);
     static void LogJournalSavingCompactingBackupMoveFailure(const std::string& info, const std::string& trace);

@@ -392,7 +392,7 @@ void Journal::NoteWriteFailure(const Engine::FileStatus& status)
 
 Engine::FileStatus Journal::Flush()
 {
-    return Settle("flush", &Engine::FileWriter::Flush);
+    return Settle("flush", &Engine::FileWriter::SyncData);
 }
 
 Engine::FileStatus Journal::Sync()

@@ -12,7 +12,8 @@
 // A Journal has at most one open mode: a Reader, whose replay applies the file to a store and
 // records nothing, or a Writer, which appends one record per AddCommand through a buffered
 // stream (bytes reach the file on Flush, Close or a full buffer). The Journal must outlive the
-// mode it hands out. Failures of the file layer come back as values; a write that fails stops
+// mode it hands out. Flush and Close put the records on the disk (fdatasync). Failures of the
+// file layer come back as values; a write that fails stops
 // the writer (later records would not load behind a torn one) and is logged once. Main thread.
 
 #include "storage/Command.h"
@@ -169,7 +170,8 @@ public:
     {
         AddCommand(command, key, std::span<const Value>(values.begin(), values.size()));
     }
-    // Pushes the writer's buffered bytes to the file; success when no writer is open.
+    // Pushes the writer's buffered bytes to the file and onto the disk (fdatasync), so that a
+    // power cut after it loses nothing flushed; success when no writer is open.
     Engine::FileStatus Flush();
     // Flush, then fsync the file.
     Engine::FileStatus Sync();

@@ -212,15 +212,56 @@ void KeyValueStorage::CheckForPreviousOrBackupIfMissing()
         return;
     }
     if (m_files.Exists(SiblingPath(Previous))) {
-        RestoreFromPrevious();
+        if (MoveIntoPlace(SiblingPath(Previous))) {
+            DebugJournal::LogJournalLoadedFromPrevious();
+        }
+        return;
+    }
+    // A compaction that ended between writing its backup and renaming it leaves the backup
+    // alone; when it is whole it holds everything, and the next compaction would overwrite it.
+    const std::filesystem::path backupPath = SiblingPath(Backup);
+    if (!m_files.Exists(backupPath)) {
+        return;
+    }
+    if (!ReadsWhole(backupPath)) {
+        JournalLog::Warning("The save file and its previous copy are missing, and the backup is incomplete; it is "
+                            "not used");
+        return;
+    }
+    if (MoveIntoPlace(backupPath)) {
+        DebugJournal::LogJournalLoadedFromPrevious("Journal file and its previous copy were missing, restoring from "
+                                                   "backup");
     }
 }
 
-bool KeyValueStorage::RestoreFromPrevious()
+bool KeyValueStorage::ReadsWhole(const std::filesystem::path& path) const
 {
-    const Engine::FileStatus moved = m_files.Move(SiblingPath(Previous), m_journalPath);
+    Journal journal(path, m_key, m_files);
+    bool finished = false;
+    {
+        Journal::CommandReader reader = journal.ReadCommands();
+        Command command;
+        while (reader.Next(command)) {
+            finished = finished || IsCompactedEnd(command.Name, command.Key, command.Arguments);
+        }
+        finished = finished && !reader.Error();
+    }
+    // The check is not the load: its byte counts and window crossings must not be reported.
+    DebugJournal::ResetAll();
+    return finished && journal.LastReadEndState() == Journal::JournalReadEndState::Success;
+}
+
+bool KeyValueStorage::IsCompactedEnd(std::string_view name, std::string_view key, std::span<const Value> arguments)
+{
+    return name == Command::Single::Set && key == JournalFinishedCompaction && arguments.size() == 1 &&
+           arguments[0].GetTypeCode() == TypeCode::Boolean && static_cast<bool>(arguments[0]);
+}
+
+bool KeyValueStorage::MoveIntoPlace(const std::filesystem::path& source)
+{
+    const Engine::FileStatus moved = m_files.Move(source, m_journalPath);
     if (!moved) {
-        JournalLog::Error("The previous copy of the save file cannot be restored: " + moved.Text());
+        JournalLog::Error("A copy of the save file cannot be put in its place: " + moved.Text());
         return false;
     }
     const Engine::FileStatus synced = m_files.SyncFolder(m_journalPath.parent_path());
@@ -228,18 +269,22 @@ bool KeyValueStorage::RestoreFromPrevious()
         JournalLog::Warning("The save folder cannot be synced: " + synced.Text());
     }
     m_journal = std::make_shared<Journal>(m_journalPath, m_key, m_files);
-    DebugJournal::LogJournalLoadedFromPrevious();
     return true;
 }
 
-bool KeyValueStorage::Replay()
+KeyValueStorage::LoadOutcome KeyValueStorage::Replay(Journal& journal)
 {
-    std::unique_ptr<Journal::Reader> reader = m_journal->OpenRead();
+    LoadOutcome outcome;
+    std::unique_ptr<Journal::Reader> reader = journal.OpenRead();
     if (!reader) {
-        return false;
+        return outcome;
     }
+    m_replaying = true;
+    m_compactedEndSeen = false;
     reader->ExecuteCommands(*this);
+    m_replaying = false;
     reader.reset();
+    outcome.compactedEnd = m_compactedEndSeen;
 
     const std::string marker(JournalFinishedCompaction);
     if (m_collection.ContainsKey(marker)) {
@@ -257,14 +302,30 @@ bool KeyValueStorage::Replay()
         DebugJournal::SawTotalCompactedData = finished;
     }
     DebugJournal::FinishedLoadingJournal();
-    m_journal->FinishedReadingCommands();
+    journal.FinishedReadingCommands();
 
-    const Journal::JournalReadEndState state = m_journal->LastReadEndState();
-    const bool abnormal = m_journal->DebugError().has_value() ||
-                          (state != Journal::JournalReadEndState::Success &&
-                           state != Journal::JournalReadEndState::FileNotFound);
-    const std::size_t markers = m_collection.ContainsKey(marker) ? 1 : 0;
-    return abnormal && m_collection.Count() == markers;
+    // What went wrong, in words, for the restore report.
+    const Journal::JournalReadEndState state = journal.LastReadEndState();
+    std::string ending = journal.DebugError() ? journal.DebugError()->message : Journal::EndStateName(state);
+    if (!journal.DebugError() && state == Journal::JournalReadEndState::Success) {
+        ending = "the file ends there";
+    }
+    std::uint64_t length = 0;
+    if (state == Journal::JournalReadEndState::FileNotFound) {
+        outcome.damage = "it was missing";
+    } else if (m_files.Length(journal.FilePath(), length) && length == 0) {
+        outcome.damage = "it was empty";
+    } else if (state == Journal::JournalReadEndState::WrongVersion) {
+        outcome.damage = "its header was not readable";
+    } else if (journal.CommandNumber() == 0 && state == Journal::JournalReadEndState::Success && !journal.DebugError()) {
+        outcome.damage = "it held no record";
+    } else if (journal.CommandNumber() == 0) {
+        outcome.damage = "its first record was damaged: " + ending;
+    } else {
+        outcome.damage =
+            "its compacted part ended after " + std::to_string(journal.CommandNumber()) + " records: " + ending;
+    }
+    return outcome;
 }
 
 void KeyValueStorage::Initialise()
@@ -272,15 +333,27 @@ void KeyValueStorage::Initialise()
     if (!m_journal) {
         return;
     }
-    const bool loadedNothing = Replay();
-    if (loadedNothing && m_files.Exists(SiblingPath(Previous))) {
-        // Compacting now would put the damaged file in the place of the last good copy.
-        JournalLog::Warning("The save file is damaged and loaded nothing; restoring its previous copy");
+    const LoadOutcome loaded = Replay(*m_journal);
+    const std::filesystem::path previousPath = SiblingPath(Previous);
+    if (!loaded.compactedEnd && m_files.Exists(previousPath)) {
+        // Every file this store writes holds its whole compacted state before anything else, so
+        // a file that did not load that far is damaged. Compacting what it gave would rotate the
+        // last good copy away; the previous copy holds everything up to the last compaction.
+        const std::string info = "Journal file was damaged (" + loaded.damage + "), restoring from previous";
+        JournalLog::Warning(info);
         DetachAll();
         m_collection.Clear();
         DebugJournal::ResetAll();
-        if (RestoreFromPrevious()) {
-            Replay();
+        if (MoveIntoPlace(previousPath)) {
+            DebugJournal::LogJournalLoadedFromPrevious(info);
+            Replay(*m_journal);
+        } else {
+            // The copy is read where it is and kept there: compactions of this run put their
+            // file straight in the damaged file's place.
+            DebugJournal::LogJournalLoadedFromPrevious(info + "; it is read in place");
+            Journal previous(previousPath, m_key, m_files);
+            Replay(previous);
+            m_keepPrevious = true;
         }
     }
 
@@ -381,7 +454,7 @@ bool KeyValueStorage::Compact(bool duringInit)
         JournalLog::Warning("The save folder cannot be synced before the renames: " + synced.Text());
     }
     Engine::FileStatus status;
-    if (m_files.Exists(m_journalPath)) {
+    if (m_files.Exists(m_journalPath) && !m_keepPrevious) {
         if (m_files.Exists(previousPath)) {
             status = m_files.Delete(previousPath);
         }
@@ -389,6 +462,8 @@ bool KeyValueStorage::Compact(bool duringInit)
             status = m_files.Move(m_journalPath, previousPath);
         }
     }
+    // Kept apart from the main file, the previous copy stays as it is: the new file replaces
+    // the main one in a single rename.
     if (status) {
         status = m_files.Move(backupPath, m_journalPath);
     }
@@ -398,7 +473,7 @@ bool KeyValueStorage::Compact(bool duringInit)
         DebugJournal::LogJournalSavingCompactingBackupMoveFailure(info, DebugJournal::CurrentStackTrace());
         // Put the old file back where appending continues it; otherwise appending would start
         // an empty main file that hides the previous copy from the next start.
-        if (!m_files.Exists(m_journalPath) && m_files.Exists(previousPath)) {
+        if (!m_keepPrevious && !m_files.Exists(m_journalPath) && m_files.Exists(previousPath)) {
             const Engine::FileStatus undone = m_files.Move(previousPath, m_journalPath);
             if (!undone) {
                 JournalLog::Error("The save file cannot be put back after a failed rename: " + undone.Text());
@@ -484,6 +559,9 @@ void KeyValueStorage::Replace(std::string_view key, std::shared_ptr<KeyValue> en
 
 std::shared_ptr<SingleValue> KeyValueStorage::PutValue(std::string_view key, Value value)
 {
+    if (m_replaying && IsCompactedEnd(Command::Single::Set, key, std::span<const Value>(&value, 1))) {
+        m_compactedEndSeen = true;
+    }
     auto entry = std::make_shared<SingleValue>(std::string(key), this, m_journal, std::move(value));
     Replace(key, entry);
     return entry;

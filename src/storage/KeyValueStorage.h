@@ -3,11 +3,14 @@
 // memory and mirrored change by change into the save file "Shared.storage" in the data
 // folder.
 //
-// Starting the store restores a lost save file from its previous copy, replays the file,
-// rewrites it compactly (the new file is written as "...backup", synced, and renamed into
-// place, the old one becoming "...previous") and opens it for appending. Every pause flushes,
-// compacts and reopens again, so the file stays small and a crash loses at most the changes
-// since the last Flush. Damage in the save file never stops the app: it is logged and
+// Starting the store restores a lost save file from its previous copy (or, with both gone, a
+// backup that reads whole), replays the file, rewrites it compactly (the new file is written
+// as "...backup", synced, and renamed into place, the old one becoming "...previous") and
+// opens it for appending. A main file that does not load its whole compacted state (empty,
+// header only, damaged early) gives way to the previous copy, so damage costs at most the
+// changes since the last compaction. Every pause flushes, compacts and reopens again, so the
+// file stays small; every Flush puts the appended changes on the disk, so a crash or power
+// cut loses at most the changes since the last Flush. Damage in the save file never stops the app: it is logged and
 // reported, and the store goes on with what it could read, in memory if it cannot write.
 //
 // Everything persistent goes through the static interface, which reaches the one instance
@@ -174,10 +177,25 @@ public:
     bool IsWriterOpen() const { return m_journalWriter != nullptr; }
 
 private:
+    // What a replay showed about the file.
+    struct LoadOutcome {
+        // The record that ends a compacted file's state (the marker set to true) was applied.
+        bool compactedEnd = false;
+        // How the file fell short, in words, for the reports.
+        std::string damage;
+    };
+
+    // With the main file missing, puts the previous copy in its place, or a whole backup when
+    // the previous copy is missing too.
     void CheckForPreviousOrBackupIfMissing();
-    bool RestoreFromPrevious();
+    // Whether `path` reads to its end without damage and holds a whole compacted state.
+    bool ReadsWhole(const std::filesystem::path& path) const;
+    static bool IsCompactedEnd(std::string_view name, std::string_view key, std::span<const Value> arguments);
+    // Renames `source` over the main file and makes a new journal for it.
+    bool MoveIntoPlace(const std::filesystem::path& source);
     void Initialise();
-    bool Replay();
+    // Replays `journal` into the map and reports on the load.
+    LoadOutcome Replay(Journal& journal);
     bool Compact(bool duringInit);
     bool WriteToJournal(Journal& journal, std::string& outException, std::int32_t& valuesToWrite,
                         std::int32_t& valuesThatWereWritten);
@@ -194,6 +212,11 @@ private:
     KeyValueStorageCollection m_collection;
     std::int32_t m_previousCommandNumber = -1;
     Engine::EventToken m_pauseSubscription;
+    bool m_replaying = false;
+    bool m_compactedEndSeen = false;
+    // The main file was damaged and its previous copy could not take its place: compactions
+    // replace the main file and leave the previous copy alone.
+    bool m_keepPrevious = false;
 };
 
 } // namespace Quendle::Core::Storage

@@ -179,13 +179,24 @@ TEST_F(KeyValueStore, LostMainFileIsRestoredFromPrevious)
     EXPECT_TRUE(store->Has("a"));
 }
 
-TEST_F(KeyValueStore, LoneBackupIsNeverUsed)
+TEST_F(KeyValueStore, LoneBackupIsUsedOnlyWhenWhole)
 {
-    Session("a", Value(1));
-    std::filesystem::rename(MainPath(), Sibling("backup"));
-    std::filesystem::remove(Sibling("previous"));
-    auto store = StartedStore();
-    EXPECT_FALSE(store->Has("a"));
+    for (const bool whole : {true, false}) {
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directory(m_folder);
+        Session("a", Value(1));
+        Bytes backup = Load(MainPath());
+        if (!whole) {
+            // Torn inside its last record, the marker that ends a compacted file.
+            backup.resize(backup.size() - 10);
+        }
+        Save(Sibling("backup"), backup);
+        std::filesystem::remove(MainPath());
+        std::filesystem::remove(Sibling("previous"));
+        auto store = StartedStore();
+        EXPECT_EQ(store->Has("a"), whole);
+        EXPECT_FALSE(std::filesystem::exists(Sibling("backup")));
+    }
 }
 
 TEST_F(KeyValueStore, MainThatLoadsNothingGivesWayToPrevious)

@@ -1,3 +1,4 @@
+#include "engine/core/Console.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/FileFaults.h"
 #include "engine/platform/FileSystem.h"
@@ -5,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace Engine {
@@ -49,6 +54,9 @@ protected:
         ASSERT_TRUE(writer->Close());
     }
 
+    // What DataFolder::Ensure does for this folder.
+    bool DataFolderLike() { return bool(m_files.CreateFolder(m_files.Root())); }
+
     Testing::TempFolder m_temp;
     FileFaultScope m_faults;
     FileSystem m_files;
@@ -68,6 +76,82 @@ TEST_F(FileSystemTest, CreatesFoldersPrivateAndFilesOwnerOnly)
     ::umask(previous);
     EXPECT_EQ(Permissions(m_files.Root() / "records/watch/log"), 0600u);
     EXPECT_EQ(Permissions(m_files.Root() / "atomic"), 0600u);
+}
+
+TEST_F(FileSystemTest, LooserModesAreTightenedOnOpenAndRename)
+{
+    ConsoleCapture console;
+    auto loosen = [this](const std::filesystem::path& path, mode_t mode) {
+        ASSERT_EQ(::chmod((m_files.Root() / path).c_str(), mode), 0) << path;
+    };
+    WriteFile("appended", "a");
+    WriteFile("read", "r");
+    WriteFile("renamed", "m");
+    WriteFile("prefs.tmp", "stale");
+    ASSERT_TRUE(m_files.CreateFolder("sub"));
+    loosen("appended", 0644);
+    loosen("read", 0644);
+    loosen("renamed", 0644);
+    loosen("prefs.tmp", 0644);
+    loosen("sub", 0755);
+    loosen(".", 0755);
+
+    // Each case: the operation, then the path whose mode it must have put right.
+    struct Case {
+        const char* name;
+        std::function<bool()> operation;
+        std::filesystem::path path;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"data folder", [&] { return DataFolderLike(); }, ".", 0700},
+        {"sub folder", [&] { return bool(m_files.CreateFolder("sub")); }, "sub", 0700},
+        {"append", [&] { WriteFile("appended", "b", WriteMode::Append); return true; }, "appended", 0600},
+        {"read", [&] { return Read("read") == "r"; }, "read", 0600},
+        {"rename", [&] { return bool(m_files.Move("renamed", "moved")); }, "moved", 0600},
+        {"stale temporary", [&] { return bool(m_files.WriteAtomically("prefs", Bytes("v"))); }, "prefs", 0600},
+    };
+    for (const Case& c : cases) {
+        console.Clear();
+        EXPECT_TRUE(c.operation()) << c.name;
+        EXPECT_EQ(Permissions(m_files.Root() / c.path), c.mode) << c.name;
+        const std::string change = c.mode == 0700 ? "0755 to 0700" : "0644 to 0600";
+        bool logged = false;
+        for (const ConsoleCapture::Line& line : console.Lines()) {
+            logged = logged || (line.severity == ConsoleSeverity::Warning && line.text.find("Mode of ") == 0 &&
+                                line.text.find(change) != std::string::npos);
+        }
+        EXPECT_TRUE(logged) << c.name;
+    }
+    // Nothing to change, nothing logged.
+    console.Clear();
+    WriteFile("appended", "c", WriteMode::Append);
+    EXPECT_TRUE(console.Lines().empty());
+}
+
+TEST_F(FileSystemTest, CrashPointKillsAtTheChosenChangeAndTearsAWrite)
+{
+    // The child opens (change 0), writes ten bytes (change 1, the crash point) and would go
+    // on to rename.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FileFaults::CrashAtChange(1);
+        std::unique_ptr<FileWriter> writer;
+        std::vector<std::uint8_t> read;
+        if (!m_files.ReadAll("absent", read) && m_files.OpenWriter("torn", WriteMode::Create, writer)) {
+            writer->Write(std::string_view("0123456789"));
+            writer->Flush();
+            m_files.Move("torn", "moved");
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    EXPECT_EQ(Read("torn"), "01234");
+    EXPECT_FALSE(m_files.Exists("moved"));
 }
 
 TEST_F(FileSystemTest, RefusesPathsOutsideTheFolder)

@@ -14,9 +14,12 @@ namespace {
 
 class PreferencesTest : public ::testing::Test {
 protected:
+    // Writes the file as the game would have left it: private to the user.
     void WriteRaw(std::string_view text)
     {
-        std::ofstream(m_temp.Path() / "prefs.json", std::ios::binary) << text;
+        const std::filesystem::path path = m_temp.Path() / "prefs.json";
+        std::ofstream(path, std::ios::binary) << text;
+        std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
 
     Testing::TempFolder m_temp;
