@@ -535,7 +535,7 @@ JSONValue JSON::Parser::ParseObject()
     JSONObject map;
     // Objects side by side at one depth (the rows of a list) tend to have the same size.
     uint32_t* sizeHint = m_depth < static_cast<int32_t>(c_hintDepths) ? &m_objectSizeHints[static_cast<size_t>(m_depth)] : nullptr;
-    if (sizeHint != nullptr && *sizeHint > 0) {
+    if (sizeHint != nullptr && *sizeHint > 0 && *sizeHint <= c_largestSizeHint) {
         map.Reserve(*sizeHint);
     }
     const std::span<const uint8_t> data = m_json.Data();

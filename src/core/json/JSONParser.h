@@ -134,8 +134,11 @@ private:
     void AppendUnit(uint32_t unit);
     bool ReadEscape();
 
-    // Size of the last object read at each of the first depths, to reserve room for the next.
+    // Size of the last object read at each of the first depths, to reserve room for the next
+    // (only up to a row-like size, so that one large object never makes the small ones after
+    // it hold room they do not use).
     static constexpr size_t c_hintDepths = 16;
+    static constexpr uint32_t c_largestSizeHint = 32;
 
     std::unique_ptr<std::string> m_stringBuilder;
     StringIterator m_json;
