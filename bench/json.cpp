@@ -2,9 +2,11 @@
 // doing the same work: a 100-row leaderboard answer, a remote-configuration table of 200
 // key-text entries and a 1 MB document of long strings. Two hostile 100 KB inputs follow
 // (a run of number tokens with no word break: 100,000 '-' and 50,000 "1-" inside brackets),
-// which must read in time linear in their length.
+// which must read in time linear in their length. ReadReference is the reader as it was
+// before its speed-up, for the before and after figures.
 
 #include "core/json/JSON.h"
+#include "tests/core/json/ReferenceJSONReader.h"
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
@@ -12,6 +14,7 @@
 #include <rapidjson/writer.h>
 
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -97,6 +100,19 @@ void ReadOurs(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+// The reader as it was before its speed-up, for the before and after figures.
+void ReadReference(benchmark::State& state)
+{
+    const std::string& text = Document(static_cast<int>(state.range(0)));
+    state.SetLabel(Name(static_cast<int>(state.range(0))));
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    for (auto _ : state) {
+        Quendle::Core::JSONValue value = Quendle::Core::JSONReference::Reader::Parse(bytes);
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
 void ReadRapidJSON(benchmark::State& state)
 {
     const std::string& text = Document(static_cast<int>(state.range(0)));
@@ -153,6 +169,7 @@ void WriteRapidJSON(benchmark::State& state)
 }
 
 BENCHMARK(ReadOurs)->DenseRange(0, 4);
+BENCHMARK(ReadReference)->DenseRange(0, 4);
 BENCHMARK(ReadRapidJSON)->DenseRange(0, 4);
 BENCHMARK(WriteOurs)->ArgsProduct({ { 0, 1, 2 }, { 0, 1 } });
 BENCHMARK(WriteRapidJSON)->ArgsProduct({ { 0, 1, 2 }, { 0, 1 } });

@@ -6,9 +6,16 @@
 
 #include <double-conversion/double-conversion.h>
 
+#include <array>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Quendle::Core {
 namespace {
@@ -24,6 +31,84 @@ const double_conversion::StringToDoubleConverter& NumberConverter()
         0.0, std::numeric_limits<double>::quiet_NaN(), "Infinity", "NaN");
     return converter;
 }
+
+// Byte classes: word breaks (white space, the double quote and the structural bytes) and,
+// within strings, the bytes that end a run of plain text (the double quote, the backslash
+// and every byte from 0x80).
+constexpr uint8_t c_wordBreak = 1;
+constexpr uint8_t c_stringSpecial = 2;
+
+constexpr std::array<uint8_t, 256> MakeByteClasses()
+{
+    std::array<uint8_t, 256> classes {};
+    for (const uint8_t byte : { '\t', '\n', '\r', ' ', '"', ',', ':', '[', ']', '{', '}' }) {
+        classes[byte] |= c_wordBreak;
+    }
+    classes['"'] |= c_stringSpecial;
+    classes['\\'] |= c_stringSpecial;
+    for (size_t byte = 0x80; byte < 256; ++byte) {
+        classes[byte] |= c_stringSpecial;
+    }
+    return classes;
+}
+
+constexpr std::array<uint8_t, 256> c_byteClasses = MakeByteClasses();
+
+bool IsBreak(uint8_t byte)
+{
+    return (c_byteClasses[byte] & c_wordBreak) != 0;
+}
+
+bool IsDigit(uint8_t byte)
+{
+    return static_cast<uint8_t>(byte - '0') <= 9;
+}
+
+// The index of the first byte at or after `from` that ends a run of plain string text (see
+// c_stringSpecial), or `length`.
+size_t PlainRunEnd(const uint8_t* data, size_t from, size_t length)
+{
+    size_t index = from;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    while (index + 16 <= length) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + index));
+        // A byte from 0x80 has its top bit set, which movemask picks up directly.
+        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)), chunk);
+        const int mask = _mm_movemask_epi8(special);
+        if (mask != 0) {
+            return index + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        }
+        index += 16;
+    }
+#endif
+    while (index < length && (c_byteClasses[data[index]] & c_stringSpecial) == 0) {
+        ++index;
+    }
+    return index;
+}
+
+// The keys an object being read already holds, as a 256-bit filter: a key whose bit is
+// clear is certainly new, so it is appended without a lookup.
+class KeyFilter {
+public:
+    // The length, the first and the last two bytes, mixed.
+    static unsigned Bit(std::string_view key)
+    {
+        const size_t size = key.size();
+        const uint32_t first = size > 0 ? static_cast<uint8_t>(key[0]) : 0u;
+        const uint32_t last = size > 0 ? static_cast<uint8_t>(key[size - 1]) : 0u;
+        const uint32_t beforeLast = size > 1 ? static_cast<uint8_t>(key[size - 2]) : 0u;
+        const uint32_t packed = (static_cast<uint32_t>(size) & 0xFFu) | (first << 8) | (last << 16) | (beforeLast << 24);
+        return (packed * 0x9E3779B1u) >> 24;
+    }
+    bool MayHold(unsigned bit) const { return (m_bits[bit >> 6] >> (bit & 63)) & 1u; }
+    void Add(unsigned bit) { m_bits[bit >> 6] |= uint64_t { 1 } << (bit & 63); }
+
+private:
+    std::array<uint64_t, 4> m_bits {};
+};
 
 int HexDigit(uint8_t byte)
 {
@@ -107,6 +192,82 @@ bool JSON::Parser::StringIterator::MatchWord(std::span<const uint8_t> word, int3
 
 std::optional<JSONValue> JSON::Parser::StringIterator::ReadNumber()
 {
+    const Number number = ReadNumberParts();
+    switch (number.kind) {
+    case Number::Kind::Integer:
+        return JSONValue(number.integer);
+    case Number::Kind::Double:
+        return JSONValue(number.real);
+    case Number::Kind::Unreadable:
+        break;
+    }
+    return std::nullopt;
+}
+
+JSON::Parser::StringIterator::Number JSON::Parser::StringIterator::ReadNumberParts()
+{
+    // The usual numbers end at a word break right after their digits (an integer) or after
+    // digits, a point, digits and perhaps an exponent (a double); they are read without
+    // looking for the word's end. Everything else takes the general path below.
+    const size_t length = m_data.size();
+    const uint8_t* data = m_data.data();
+    const size_t start = static_cast<size_t>(m_currentIndex);
+    size_t index = start;
+    const bool negative = index < length && data[index] == '-';
+    if (negative) {
+        ++index;
+    }
+    const size_t digitsStart = index;
+    // More than 19 digits wrap around; callers check the ranges they need.
+    uint64_t integer = 0;
+    while (index < length && IsDigit(data[index])) {
+        integer = integer * 10 + (data[index] - '0');
+        ++index;
+    }
+    if (index == length || IsBreak(data[index])) {
+        // The word ends with the digits, so it holds no point.
+        m_currentIndex = static_cast<int32_t>(index);
+        return Number { Number::Kind::Integer, static_cast<int64_t>(negative ? 0 - integer : integer), 0 };
+    }
+    if (data[index] == '.' && index > digitsStart) {
+        size_t end = index + 1;
+        const size_t fractionStart = end;
+        while (end < length && IsDigit(data[end])) {
+            ++end;
+        }
+        const size_t digitCount = (index - digitsStart) + (end - fractionStart);
+        if (end > fractionStart && end < length && (data[end] == 'e' || data[end] == 'E')) {
+            size_t exponent = end + 1;
+            if (exponent < length && (data[exponent] == '+' || data[exponent] == '-')) {
+                ++exponent;
+            }
+            const size_t exponentStart = exponent;
+            while (exponent < length && IsDigit(data[exponent]) && exponent - exponentStart < 4) {
+                ++exponent;
+            }
+            if (exponent > exponentStart) {
+                end = exponent;
+            }
+        }
+        // Up to 19 significant digits every correctly rounding conversion gives the same
+        // double; longer numbers, huge exponents and out-of-range results take the general
+        // path and its conversion.
+        if (end > fractionStart && digitCount <= 19 && (end == length || IsBreak(data[end]))) {
+            double value = 0;
+            const char* first = reinterpret_cast<const char*>(data + start);
+            const char* last = reinterpret_cast<const char*>(data + end);
+            const std::from_chars_result result = std::from_chars(first, last, value, std::chars_format::general);
+            if (result.ec == std::errc() && result.ptr == last) {
+                m_currentIndex = static_cast<int32_t>(end);
+                return Number { Number::Kind::Double, 0, value };
+            }
+        }
+    }
+    return ReadNumberInWord();
+}
+
+JSON::Parser::StringIterator::Number JSON::Parser::StringIterator::ReadNumberInWord()
+{
     const int32_t start = m_currentIndex;
     const int32_t end = WordEnd();
     const uint8_t* first = m_data.data() + start;
@@ -116,10 +277,10 @@ std::optional<JSONValue> JSON::Parser::StringIterator::ReadNumber()
         if (processed == 0) {
             // Nothing readable ("-.", "-x.1"): step over the word so that reading goes on.
             m_currentIndex = end;
-            return std::nullopt;
+            return Number {};
         }
         m_currentIndex = start + processed;
-        return JSONValue(value);
+        return Number { Number::Kind::Double, 0, value };
     }
     const int32_t length = static_cast<int32_t>(m_data.size());
     int32_t index = start;
@@ -127,9 +288,8 @@ std::optional<JSONValue> JSON::Parser::StringIterator::ReadNumber()
     if (negative) {
         ++index;
     }
-    // More than 19 digits wrap around; callers check the ranges they need.
     uint64_t value = 0;
-    while (index < length && m_data[static_cast<size_t>(index)] >= '0' && m_data[static_cast<size_t>(index)] <= '9') {
+    while (index < length && IsDigit(m_data[static_cast<size_t>(index)])) {
         value = value * 10 + (m_data[static_cast<size_t>(index)] - '0');
         ++index;
     }
@@ -137,7 +297,7 @@ std::optional<JSONValue> JSON::Parser::StringIterator::ReadNumber()
         value = 0 - value;
     }
     m_currentIndex = index;
-    return JSONValue(static_cast<int64_t>(value));
+    return Number { Number::Kind::Integer, static_cast<int64_t>(value), 0 };
 }
 
 void JSON::Parser::StringIterator::Dispose()
@@ -170,12 +330,122 @@ JSONValue JSON::Parser::Parse(std::span<const uint8_t> bytes)
     return value;
 }
 
+namespace {
+
+// Whether `word` lies at `at` and a word break (or the end) follows it.
+bool IsWordAt(std::span<const uint8_t> data, size_t at, std::span<const uint8_t> word)
+{
+    const size_t end = at + word.size();
+    return end <= data.size() && std::memcmp(data.data() + at, word.data(), word.size()) == 0
+        && (end == data.size() || IsBreak(data[end]));
+}
+
+} // namespace
+
+JSON::Parser::TOKEN JSON::Parser::NextToken()
+{
+    return ReadToken();
+}
+
+// Inlined into the container loops: white space, the one-byte tokens and the start of a
+// number; words go to ReadWordToken.
+[[gnu::always_inline]] inline JSON::Parser::TOKEN JSON::Parser::ReadToken()
+{
+    if (m_failed) {
+        return TOKEN::NONE;
+    }
+    const std::span<const uint8_t> data = m_json.Data();
+    size_t index = static_cast<size_t>(m_json.Position());
+    const size_t length = data.size();
+    while (index < length && (data[index] == ' ' || data[index] == '\n' || data[index] == '\r' || data[index] == '\t')) {
+        ++index;
+    }
+    if (index >= length) {
+        m_json.Seek(static_cast<int32_t>(index));
+        return TOKEN::NONE;
+    }
+    TOKEN token;
+    switch (data[index]) {
+    case StringIterator::c_end:
+        token = TOKEN::NONE;
+        break;
+    case '"':
+        token = TOKEN::STRING;
+        break;
+    case ',':
+        token = TOKEN::COMMA;
+        break;
+    case ':':
+        token = TOKEN::COLON;
+        break;
+    case '[':
+        token = TOKEN::SQUARED_OPEN;
+        break;
+    case ']':
+        token = TOKEN::SQUARED_CLOSE;
+        break;
+    case '{':
+        token = TOKEN::CURLY_OPEN;
+        break;
+    case '}':
+        token = TOKEN::CURLY_CLOSE;
+        break;
+    case '-':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+        // ReadNumber reads the number from its first byte.
+        m_json.Seek(static_cast<int32_t>(index));
+        return TOKEN::NUMBER;
+    default:
+        return ReadWordToken(index);
+    }
+    // Every one of these bytes is consumed, a 0xFF (which reads as the end) included.
+    m_json.Seek(static_cast<int32_t>(index + 1));
+    return token;
+}
+
+JSON::Parser::TOKEN JSON::Parser::ReadWordToken(size_t index)
+{
+    const std::span<const uint8_t> data = m_json.Data();
+    const uint8_t byte = data[index];
+    // The words as a whole, before a word break or the end.
+    if (byte == 't' && IsWordAt(data, index, s_trueToken)) {
+        m_json.Seek(static_cast<int32_t>(index + s_trueToken.size()));
+        return TOKEN::TRUE;
+    }
+    if (byte == 'f' && IsWordAt(data, index, s_falseToken)) {
+        m_json.Seek(static_cast<int32_t>(index + s_falseToken.size()));
+        return TOKEN::FALSE;
+    }
+    if (byte == 'n' && IsWordAt(data, index, s_nullToken)) {
+        m_json.Seek(static_cast<int32_t>(index + s_nullToken.size()));
+        return TOKEN::NULL_;
+    }
+    // Any other word is unrecognised and skipped.
+    m_json.Seek(static_cast<int32_t>(index));
+    m_json.Seek(m_json.WordEnd());
+    return TOKEN::NONE;
+}
+
 JSONValue JSON::Parser::ParseValue()
 {
     return ParseByToken(NextToken());
 }
 
 JSONValue JSON::Parser::ParseByToken(TOKEN token)
+{
+    return ReadByToken(token);
+}
+
+[[gnu::always_inline]] inline JSONValue JSON::Parser::ReadByToken(TOKEN token)
 {
     switch (token) {
     case TOKEN::CURLY_OPEN:
@@ -201,38 +471,120 @@ JSONValue JSON::Parser::ParseByToken(TOKEN token)
     }
 }
 
+// The index of the first byte at or after the cursor that is not white space.
+[[gnu::always_inline]] inline size_t JSON::Parser::SkipBlank() const
+{
+    const std::span<const uint8_t> data = m_json.Data();
+    size_t index = static_cast<size_t>(m_json.Position());
+    while (index < data.size() && (data[index] == ' ' || data[index] == '\n' || data[index] == '\r' || data[index] == '\t')) {
+        ++index;
+    }
+    return index;
+}
+
+namespace {
+
+template <typename... Args>
+void Store(JSONObject& map, std::string&& key, bool keyIsNew, Args&&... args)
+{
+    if (keyIsNew) {
+        map.AppendAbsent(std::move(key), std::forward<Args>(args)...);
+    } else {
+        map.Set(std::move(key), JSONValue(std::forward<Args>(args)...));
+    }
+}
+
+} // namespace
+
+[[gnu::always_inline]] inline bool JSON::Parser::ReadValueInto(JSONObject& map, std::string&& key, bool keyIsNew)
+{
+    const std::span<const uint8_t> data = m_json.Data();
+    const size_t at = SkipBlank();
+    const uint8_t byte = at < data.size() ? data[at] : StringIterator::c_end;
+    if (byte == '"') {
+        m_json.Seek(static_cast<int32_t>(at + 1));
+        Store(map, std::move(key), keyIsNew, ParseString());
+        return true;
+    }
+    m_json.Seek(static_cast<int32_t>(at));
+    if (IsDigit(byte) || byte == '-') {
+        const StringIterator::Number number = m_json.ReadNumberParts();
+        if (number.kind == StringIterator::Number::Kind::Integer) {
+            Store(map, std::move(key), keyIsNew, number.integer);
+        } else if (number.kind == StringIterator::Number::Kind::Double) {
+            Store(map, std::move(key), keyIsNew, number.real);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    JSONValue value = ReadByToken(ReadToken());
+    if (m_unreadableNumber) {
+        m_unreadableNumber = false;
+        return false;
+    }
+    Store(map, std::move(key), keyIsNew, std::move(value));
+    return true;
+}
+
 JSONValue JSON::Parser::ParseObject()
 {
     if (++m_depth > c_maxDepth) {
         Fail("nesting is deeper than 512 levels");
     }
     JSONObject map;
-    JSONValue result;
+    // Objects side by side at one depth (the rows of a list) tend to have the same size.
+    uint32_t* sizeHint = m_depth < static_cast<int32_t>(c_hintDepths) ? &m_objectSizeHints[static_cast<size_t>(m_depth)] : nullptr;
+    if (sizeHint != nullptr && *sizeHint > 0 && *sizeHint <= c_largestSizeHint) {
+        map.Reserve(*sizeHint);
+    }
+    const std::span<const uint8_t> data = m_json.Data();
+    KeyFilter keys;
     while (!m_failed) {
-        const TOKEN token = NextToken();
-        if (token == TOKEN::COMMA) {
-            continue;
-        }
-        if (token == TOKEN::NONE) {
-            break;
-        }
-        if (token == TOKEN::CURLY_CLOSE) {
-            result = JSONValue(std::move(map));
-            break;
+        // The usual bytes first, each by a plain test; the rest by the general token.
+        const size_t at = SkipBlank();
+        const uint8_t byte = at < data.size() ? data[at] : StringIterator::c_end;
+        if (byte == '"') {
+            m_json.Seek(static_cast<int32_t>(at + 1));
+        } else {
+            m_json.Seek(static_cast<int32_t>(at));
+            const TOKEN token = ReadToken();
+            if (token == TOKEN::COMMA) {
+                continue;
+            }
+            if (token == TOKEN::NONE) {
+                break;
+            }
+            if (token == TOKEN::CURLY_CLOSE) {
+                --m_depth;
+                if (sizeHint != nullptr) {
+                    *sizeHint = static_cast<uint32_t>(map.Count());
+                }
+                return JSONValue(std::move(map));
+            }
         }
         std::string key = ParseString();
-        if (NextToken() != TOKEN::COLON) {
+        if (m_failed) {
             break;
         }
-        JSONValue value = ParseByToken(NextToken());
-        if (m_unreadableNumber) {
-            m_unreadableNumber = false;
+        const size_t colon = SkipBlank();
+        if (colon < data.size() && data[colon] == ':') {
+            m_json.Seek(static_cast<int32_t>(colon + 1));
+        } else {
+            m_json.Seek(static_cast<int32_t>(colon));
+            if (ReadToken() != TOKEN::COLON) {
+                break;
+            }
+        }
+        const unsigned bit = KeyFilter::Bit(key);
+        const bool keyIsNew = !keys.MayHold(bit);
+        keys.Add(bit);
+        if (!ReadValueInto(map, std::move(key), keyIsNew)) {
             break;
         }
-        map.Set(std::move(key), std::move(value));
     }
     --m_depth;
-    return result;
+    return JSONValue();
 }
 
 JSONValue JSON::Parser::ParseArray()
@@ -241,9 +593,29 @@ JSONValue JSON::Parser::ParseArray()
         Fail("nesting is deeper than 512 levels");
     }
     JSONArray list;
-    JSONValue result;
+    const std::span<const uint8_t> data = m_json.Data();
     while (!m_failed) {
-        const TOKEN token = NextToken();
+        const size_t at = SkipBlank();
+        const uint8_t byte = at < data.size() ? data[at] : StringIterator::c_end;
+        if (byte == '"') {
+            m_json.Seek(static_cast<int32_t>(at + 1));
+            list.emplace_back(ParseString());
+            continue;
+        }
+        m_json.Seek(static_cast<int32_t>(at));
+        if (IsDigit(byte) || byte == '-') {
+            const StringIterator::Number number = m_json.ReadNumberParts();
+            if (number.kind == StringIterator::Number::Kind::Integer) {
+                list.emplace_back(number.integer);
+            } else if (number.kind == StringIterator::Number::Kind::Double) {
+                list.emplace_back(number.real);
+            } else {
+                // Nothing readable: the array fails.
+                break;
+            }
+            continue;
+        }
+        const TOKEN token = ReadToken();
         if (token == TOKEN::COMMA) {
             continue;
         }
@@ -251,17 +623,17 @@ JSONValue JSON::Parser::ParseArray()
             break;
         }
         if (token == TOKEN::SQUARED_CLOSE) {
-            result = JSONValue(std::move(list));
-            break;
+            --m_depth;
+            return JSONValue(std::move(list));
         }
-        list.push_back(ParseByToken(token));
+        list.push_back(ReadByToken(token));
         if (m_unreadableNumber) {
             m_unreadableNumber = false;
             break;
         }
     }
     --m_depth;
-    return result;
+    return JSONValue();
 }
 
 void JSON::Parser::AppendUnit(uint32_t unit)
@@ -343,17 +715,25 @@ bool JSON::Parser::ReadEscape()
 
 std::string JSON::Parser::ParseString()
 {
-    std::string& text = *m_stringBuilder;
-    text.clear();
+    if (m_failed) {
+        return std::string();
+    }
     const std::span<const uint8_t> data = m_json.Data();
     const size_t length = data.size();
+    const size_t start = static_cast<size_t>(m_json.Position());
+    const size_t plainEnd = PlainRunEnd(data.data(), start, length);
+    if (plainEnd == length || data[plainEnd] == '"') {
+        // Plain ASCII up to the closing quote (or the end of the data) stands for itself.
+        m_json.Seek(static_cast<int32_t>(plainEnd == length ? length : plainEnd + 1));
+        return std::string(reinterpret_cast<const char*>(data.data() + start), plainEnd - start);
+    }
+    std::string& text = *m_stringBuilder;
+    text.assign(reinterpret_cast<const char*>(data.data() + start), plainEnd - start);
+    m_json.Seek(static_cast<int32_t>(plainEnd));
     while (!m_failed) {
         // Plain ASCII stands for itself; copy such runs whole.
-        size_t run = static_cast<size_t>(m_json.Position());
-        const size_t runStart = run;
-        while (run < length && data[run] < 0x80 && data[run] != '"' && data[run] != '\\') {
-            ++run;
-        }
+        const size_t runStart = static_cast<size_t>(m_json.Position());
+        const size_t run = PlainRunEnd(data.data(), runStart, length);
         if (run != runStart) {
             text.append(reinterpret_cast<const char*>(data.data() + runStart), run - runStart);
             m_json.Seek(static_cast<int32_t>(run));
@@ -402,52 +782,6 @@ std::string JSON::Parser::ParseString()
         AppendUnit(static_cast<uint32_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF)) & 0xFFFF);
     }
     return text;
-}
-
-JSON::Parser::TOKEN JSON::Parser::NextToken()
-{
-    if (m_failed) {
-        return TOKEN::NONE;
-    }
-    uint8_t byte = m_json.Read();
-    while (byte == '\t' || byte == '\n' || byte == '\r' || byte == ' ') {
-        byte = m_json.Read();
-    }
-    switch (byte) {
-    case StringIterator::c_end:
-        return TOKEN::NONE;
-    case '"':
-        return TOKEN::STRING;
-    case ',':
-        return TOKEN::COMMA;
-    case ':':
-        return TOKEN::COLON;
-    case '[':
-        return TOKEN::SQUARED_OPEN;
-    case ']':
-        return TOKEN::SQUARED_CLOSE;
-    case '{':
-        return TOKEN::CURLY_OPEN;
-    case '}':
-        return TOKEN::CURLY_CLOSE;
-    default:
-        break;
-    }
-    m_json.Backstep();
-    if (byte == '-' || (byte >= '0' && byte <= '9')) {
-        return TOKEN::NUMBER;
-    }
-    const int32_t wordEnd = m_json.WordEnd();
-    TOKEN token = TOKEN::NONE;
-    if (m_json.MatchWord(s_falseToken, wordEnd)) {
-        token = TOKEN::FALSE;
-    } else if (m_json.MatchWord(s_trueToken, wordEnd)) {
-        token = TOKEN::TRUE;
-    } else if (m_json.MatchWord(s_nullToken, wordEnd)) {
-        token = TOKEN::NULL_;
-    }
-    m_json.Seek(wordEnd);
-    return token;
 }
 
 void JSON::Parser::Fail(const char* reason)

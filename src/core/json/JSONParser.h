@@ -11,10 +11,17 @@
 // or on nesting deeper than JSON::c_maxDepth. A number token from which nothing can be read
 // (such as "-.") makes its enclosing container null. Nothing is thrown. Not thread-safe; one
 // parser per thread.
+//
+// Speed: reading takes time linear in the input. The common shapes (plain ASCII strings,
+// numbers that end at a word break, the words true, false and null, keys followed by ':')
+// take short paths that give exactly what the general token rules give; values are made in
+// place in their container, and an object reserves the size of the last object read at its
+// depth (rows of a list tend to match).
 
 #include "core/json/JSON.h"
 #include "core/json/JSONValue.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -45,14 +52,25 @@ public:
         int32_t WordEnd();
         // Whether the bytes from the position up to wordEndIndex equal word.
         bool MatchWord(std::span<const uint8_t> word, int32_t wordEndIndex) const;
+        // A number as read: an integer or a double, or nothing readable.
+        struct Number {
+            enum class Kind : uint8_t { Unreadable, Integer, Double } kind = Kind::Unreadable;
+            int64_t integer = 0;
+            double real = 0;
+        };
+
         // Reads the number starting at the position and advances past what was read. Empty
         // (after skipping the whole word) when the conversion could read nothing.
         std::optional<JSONValue> ReadNumber();
+        // The same, as its parts, for the reader to build the value in place.
+        Number ReadNumberParts();
         void Dispose();
 
         static bool IsWordBreak(uint8_t byte);
 
     private:
+        // ReadNumberParts for a number that shares its word with more (such as "1-1" or "1e5").
+        Number ReadNumberInWord();
         // Index of the first '.' at or after the position and before wordEnd (wordEnd when
         // there is none), remembered within the word like its end.
         int32_t PointBefore(int32_t wordEnd);
@@ -105,12 +123,26 @@ public:
     bool Failed() const { return m_failed; }
 
 private:
+    TOKEN ReadToken();
+    JSONValue ReadByToken(TOKEN token);
+    size_t SkipBlank() const;
+    // Reads a value and stores it under `key` (made in place where it can be); false when the
+    // value is a number of which nothing can be read.
+    bool ReadValueInto(JSONObject& map, std::string&& key, bool keyIsNew);
+    TOKEN ReadWordToken(size_t index);
     void Fail(const char* reason);
     void AppendUnit(uint32_t unit);
     bool ReadEscape();
 
+    // Size of the last object read at each of the first depths, to reserve room for the next
+    // (only up to a row-like size, so that one large object never makes the small ones after
+    // it hold room they do not use).
+    static constexpr size_t c_hintDepths = 16;
+    static constexpr uint32_t c_largestSizeHint = 32;
+
     std::unique_ptr<std::string> m_stringBuilder;
     StringIterator m_json;
+    std::array<uint32_t, c_hintDepths> m_objectSizeHints {};
     int32_t m_depth = 0;
     bool m_failed = false;
     // Set when a number token could not be read; the enclosing container fails on it.

@@ -11,7 +11,12 @@ void JSONObject::Set(std::string key, JSONValue value)
         m_entries[static_cast<size_t>(index)].second = std::move(value);
         return;
     }
-    if (m_entries.empty()) {
+    AppendEntry(std::move(key), std::move(value));
+}
+
+void JSONObject::AppendEntry(std::string&& key, JSONValue&& value)
+{
+    if (m_entries.capacity() == 0) {
         // Most objects hold a handful of entries; start with room for them.
         m_entries.reserve(c_initialCapacity);
     }
@@ -25,6 +30,11 @@ void JSONObject::Set(std::string key, JSONValue value)
     } else {
         InsertSlot(static_cast<uint32_t>(m_entries.size() - 1));
     }
+}
+
+void JSONObject::Reserve(size_t count)
+{
+    m_entries.reserve(count);
 }
 
 const JSONValue* JSONObject::Find(std::string_view key) const

@@ -18,6 +18,7 @@
 #include <string>
 #include <type_traits>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -71,6 +72,13 @@ public:
 
     // Stores value under key: replaces the value of an existing key in place, else appends.
     void Set(std::string key, JSONValue value);
+    // Appends an entry whose key the caller knows to be absent (the reader, which tracks the
+    // keys it has stored), without the lookup Set makes; the value is made in place from
+    // `args`. A present key would be held twice.
+    template <typename... Args>
+    void AppendAbsent(std::string&& key, Args&&... args);
+    // Makes room for `count` entries in all.
+    void Reserve(size_t count);
     // The value under key, or nullptr when the key is absent. The pointer stays valid until
     // the next Set.
     const JSONValue* Find(std::string_view key) const;
@@ -88,6 +96,7 @@ private:
     static constexpr size_t c_initialCapacity = 8;
 
     int64_t IndexOf(std::string_view key) const;
+    void AppendEntry(std::string&& key, JSONValue&& value);
     void Rehash();
     void InsertSlot(uint32_t entryIndex);
 
@@ -207,6 +216,18 @@ inline size_t JSONObject::Count() const
 inline bool JSONObject::Empty() const
 {
     return m_entries.empty();
+}
+
+template <typename... Args>
+inline void JSONObject::AppendAbsent(std::string&& key, Args&&... args)
+{
+    // The common case, a small object with room left, without a call.
+    if (m_entries.size() < m_entries.capacity() && m_entries.size() < c_linearLookupLimit) {
+        m_entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(key)),
+            std::forward_as_tuple(std::forward<Args>(args)...));
+        return;
+    }
+    AppendEntry(std::move(key), JSONValue(std::forward<Args>(args)...));
 }
 
 inline JSONObject::const_iterator JSONObject::begin() const
