@@ -155,33 +155,38 @@ std::shared_ptr<DictionaryAsset> DictionaryBinary::Decode(std::span<const std::u
     }
 
     RecordReader reader(std::span<const std::uint8_t>(pool, static_cast<std::size_t>(poolSize)), error);
+    // Two blocks hold every entry and every word; each shared pointer handed out shares its
+    // block's ownership, so the asset frees them together. The counts are bounded by the
+    // file's size, checked above.
+    auto entryBlock = std::make_shared<std::vector<DictionaryEntry>>(static_cast<std::size_t>(entryCount));
+    auto wordBlock = std::make_shared<std::vector<SingleWord>>(static_cast<std::size_t>(wordCount));
     auto asset = std::make_shared<DictionaryAsset>();
     asset->Entries.reserve(static_cast<std::size_t>(entryCount));
     std::uint64_t wordsTaken = 0;
     for (std::uint64_t e = 0; e < entryCount; ++e) {
         const std::uint8_t* record = entries + e * Format::c_entrySize;
-        auto entry = std::make_shared<DictionaryEntry>();
-        if (!reader.Text(record, entry->letters, "letter set")) {
+        DictionaryEntry& entry = (*entryBlock)[static_cast<std::size_t>(e)];
+        if (!reader.Text(record, entry.letters, "letter set")) {
             return nullptr;
         }
-        entry->difficulty = I32At(record + 8);
-        entry->fail_count = I32At(record + 12);
+        entry.difficulty = I32At(record + 8);
+        entry.fail_count = I32At(record + 12);
         const std::uint32_t entryWords = U32At(record + 16);
         if (entryWords > wordCount - wordsTaken) {
             error = "has entries with more words than the file holds";
             return nullptr;
         }
-        entry->words.reserve(entryWords);
+        entry.words.reserve(entryWords);
         for (std::uint32_t w = 0; w < entryWords; ++w) {
-            auto word = std::make_shared<SingleWord>();
-            if (!ReadWord(reader, words + (wordsTaken + w) * Format::c_wordSize, categories, categoriesEnd, *word,
-                          error)) {
+            const auto index = static_cast<std::size_t>(wordsTaken + w);
+            SingleWord& word = (*wordBlock)[index];
+            if (!ReadWord(reader, words + index * Format::c_wordSize, categories, categoriesEnd, word, error)) {
                 return nullptr;
             }
-            entry->words.push_back(std::move(word));
+            entry.words.emplace_back(wordBlock, &word);
         }
         wordsTaken += entryWords;
-        asset->Entries.push_back(std::move(entry));
+        asset->Entries.emplace_back(entryBlock, &entry);
     }
     if (wordsTaken != wordCount || categories != categoriesEnd) {
         error = "holds words or categories that no entry takes";
