@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a binary dictionary. Nothing may crash, hang or allocate without
-// bound; a file that decodes must encode to the same bytes. Most inputs get their checksum
-// made right first, so the search reaches the structural checks behind it.
+// bound; a refusal always says why, and what decodes must encode to a file that decodes and
+// encodes to the same bytes again. Most inputs get their checksum made right first, so the
+// search reaches the structural checks behind it.
 
 #include "game/dictionary/DictionaryBinary.h"
 #include "game/dictionary/DictionaryBinaryFormat.h"
