@@ -29,8 +29,8 @@ public:
     AchievementsScene()
     {
         const std::filesystem::path generated = ZINDLE_GENERATED_ASSETS_DIR;
-        if (!std::filesystem::exists(generated / "dictionary_built_english.json") ||
-            !std::filesystem::exists(generated / "dictionary_built_spanish.json")) {
+        if (!std::filesystem::exists(generated / "dictionary_built_english.bin") ||
+            !std::filesystem::exists(generated / "dictionary_built_spanish.bin")) {
             return;
         }
         m_previousSink = Engine::Console::SetSink([](Engine::ConsoleSeverity, std::string_view) {});

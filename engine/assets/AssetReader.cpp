@@ -4,7 +4,9 @@
 #include "engine/core/Console.h"
 
 #include <algorithm>
+#include <mutex>
 #include <set>
+#include <utility>
 
 namespace Engine {
 namespace {
@@ -27,10 +29,50 @@ bool HasDuplicateKeys(simdjson::dom::object object, std::string& duplicate)
     return false;
 }
 
+struct BinaryFormats {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, AssetReader::BinaryDecoder>> formats;
+};
+
+BinaryFormats& Binary()
+{
+    static BinaryFormats formats;
+    return formats;
+}
+
+AssetReader::BinaryDecoder DecoderFor(std::string_view content)
+{
+    BinaryFormats& binary = Binary();
+    std::lock_guard lock(binary.mutex);
+    for (const auto& [magic, decoder] : binary.formats) {
+        if (content.starts_with(magic)) {
+            return decoder;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
+
+void AssetReader::RegisterBinaryFormat(std::string_view magic, BinaryDecoder decoder)
+{
+    BinaryFormats& binary = Binary();
+    std::lock_guard lock(binary.mutex);
+    for (auto& format : binary.formats) {
+        if (format.first == magic) {
+            format.second = decoder;
+            return;
+        }
+    }
+    binary.formats.emplace_back(std::string(magic), decoder);
+}
 
 std::shared_ptr<DataAsset> AssetReader::FromText(std::string_view json, std::string_view place)
 {
+    if (BinaryDecoder decoder = DecoderFor(json)) {
+        return decoder(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()),
+                       place);
+    }
     simdjson::dom::parser parser;
     simdjson::padded_string padded(json);
     simdjson::dom::element root;

@@ -2,9 +2,13 @@
 
 #include "engine/core/Console.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 
@@ -76,18 +80,43 @@ SearchResult FindUnder(const std::filesystem::path& root, std::string_view name)
     return {matches.front(), false};
 }
 
-std::optional<std::string> ReadWhole(std::string_view name, const std::filesystem::path& file)
+// The whole file in one buffer, filled by read(2) straight from the descriptor: one call for
+// any file the kernel hands over at once, more only after a short read.
+template <typename Buffer>
+std::optional<Buffer> ReadWhole(std::string_view name, const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Console::Warning("Resources: cannot open '" + file.string() + "' for '" + std::string(name) + "'");
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        Console::Warning("Resources: cannot open '" + file.string() + "' for '" + std::string(name) + "': "
+            + std::strerror(errno));
         return std::nullopt;
     }
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    struct ::stat status {};
+    std::optional<Buffer> content;
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+        content.emplace(static_cast<std::size_t>(status.st_size), typename Buffer::value_type{});
+        std::size_t filled = 0;
+        while (filled < content->size()) {
+            const ssize_t got = ::read(descriptor, content->data() + filled, content->size() - filled);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                content.reset();
+                break;
+            }
+            if (got == 0) {
+                // The file shrank since it was measured.
+                content->resize(filled);
+                break;
+            }
+            filled += static_cast<std::size_t>(got);
+        }
+    }
+    if (!content) {
         Console::Warning("Resources: read error in '" + file.string() + "' for '" + std::string(name) + "'");
-        return std::nullopt;
     }
+    ::close(descriptor);
     return content;
 }
 
@@ -179,7 +208,7 @@ std::optional<std::string> Resources::LoadText(std::string_view name)
     if (!file) {
         return std::nullopt;
     }
-    std::optional<std::string> text = ReadWhole(name, *file);
+    std::optional<std::string> text = ReadWhole<std::string>(name, *file);
     if (text && text->starts_with("\xEF\xBB\xBF")) {
         text->erase(0, 3);
     }
@@ -192,11 +221,7 @@ std::optional<std::vector<std::uint8_t>> Resources::LoadBytes(std::string_view n
     if (!file) {
         return std::nullopt;
     }
-    std::optional<std::string> content = ReadWhole(name, *file);
-    if (!content) {
-        return std::nullopt;
-    }
-    return std::vector<std::uint8_t>(content->begin(), content->end());
+    return ReadWhole<std::vector<std::uint8_t>>(name, *file);
 }
 
 } // namespace Engine

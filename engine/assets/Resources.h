@@ -38,6 +38,7 @@ public:
     // different extensions, the first in file-name order wins and the ambiguity is logged.
     static std::optional<std::filesystem::path> Find(std::string_view name);
 
+    // Files are read whole into one buffer of their size, with one read call.
     // The whole file as text (a leading UTF-8 byte-order mark removed), or none.
     static std::optional<std::string> LoadText(std::string_view name);
     // The whole file as bytes, or none.

@@ -1,5 +1,6 @@
 #include "tools/dictionary_builder/AssetWriter.h"
 
+#include "game/dictionary/DictionaryBinaryFormat.h"
 #include "tools/dictionary_builder/Text.h"
 
 #include <fstream>
@@ -78,7 +79,31 @@ std::string AssetWriter::ToJson(const BuiltDictionary& dictionary)
     return out;
 }
 
-bool AssetWriter::Write(const std::filesystem::path& file, const std::string& content, std::string& error)
+std::vector<std::uint8_t> AssetWriter::ToBinary(const BuiltDictionary& dictionary)
+{
+    DictionaryBinaryFormat::Writer writer;
+    for (const BuiltEntry& entry : dictionary.entries) {
+        writer.AddEntry(entry.letters, entry.difficulty, 0, static_cast<std::uint32_t>(entry.words.size()));
+        for (const BuiltWord& word : entry.words) {
+            DictionaryBinaryFormat::WordFields fields;
+            fields.letters = word.letters;
+            fields.difficulty = word.difficulty;
+            fields.rarity = word.rarity;
+            fields.classification = static_cast<std::uint8_t>(word.classification);
+            fields.language = static_cast<std::uint8_t>(word.language);
+            fields.categories.assign(word.categories.begin(), word.categories.end());
+            fields.translation = word.translation;
+            fields.definition_en = word.definition_en;
+            fields.example_en = word.example_en;
+            fields.definition_es = word.definition_es;
+            fields.example_es = word.example_es;
+            writer.AddWord(fields);
+        }
+    }
+    return writer.Finish();
+}
+
+bool AssetWriter::Write(const std::filesystem::path& file, std::string_view content, std::string& error)
 {
     const std::filesystem::path temporary = file.string() + ".tmp";
     {

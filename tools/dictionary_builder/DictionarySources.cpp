@@ -1,9 +1,9 @@
 #include "tools/dictionary_builder/DictionarySources.h"
 
+#include "tools/dictionary_builder/SourceFile.h"
 #include "tools/dictionary_builder/Text.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace Quendle::Tools {
 namespace {
@@ -17,21 +17,22 @@ bool IsLowerCaseLetter(char32_t c)
 // The lines of a UTF-8 word list that hold only lower-case letters.
 std::optional<std::set<std::string>> ReadWordList(const std::filesystem::path& path, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path.string();
+    const std::optional<std::string> content = SourceFile::Read(path, error);
+    if (!content) {
         return std::nullopt;
     }
     std::set<std::string> words;
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::string_view trimmed = Text::Trim(line);
+    std::string_view rest = *content;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        const std::string_view trimmed = Text::Trim(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
         const std::vector<char32_t> codePoints = Text::Decode(trimmed);
         if (!codePoints.empty() && std::all_of(codePoints.begin(), codePoints.end(), IsLowerCaseLetter)) {
             words.emplace(trimmed);
         }
     }
-    if (in.bad() || words.empty()) {
+    if (words.empty()) {
         error = "no words read from " + path.string();
         return std::nullopt;
     }

@@ -1,12 +1,11 @@
 #include "tools/dictionary_builder/FreeDict.h"
 
+#include "tools/dictionary_builder/SourceFile.h"
 #include "tools/dictionary_builder/Text.h"
 
 #include <zlib.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace Quendle::Tools {
@@ -96,12 +95,11 @@ void AppendTranslations(std::string_view line, std::vector<std::string>& out)
 std::optional<FreeDict> FreeDict::Load(const std::filesystem::path& stem, std::string& error)
 {
     const std::filesystem::path indexPath = stem.string() + ".index";
-    std::ifstream in(indexPath, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + indexPath.string();
+    const std::optional<std::string> indexText = SourceFile::Read(indexPath, error);
+    if (!indexText) {
         return std::nullopt;
     }
-    const std::string index((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string& index = *indexText;
     const std::optional<std::string> body = Inflate(stem.string() + ".dict.dz", error);
     if (!body) {
         return std::nullopt;

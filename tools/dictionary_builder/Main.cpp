@@ -2,8 +2,9 @@
 //
 //   dictionary_builder --out DIR [--dict DIR] [--wordnet DIR] [--dictd DIR]
 //
-// Defaults are the Debian install folders. Writes DIR/dictionary_built_english.json and
-// DIR/dictionary_built_spanish.json and prints the word counts and coverage of each.
+// Defaults are the Debian install folders. Writes the assets the game loads,
+// DIR/dictionary_built_english.bin and DIR/dictionary_built_spanish.bin, the same content as
+// JSON for review in DIR/review/, and prints the word counts and coverage of each.
 // Exits 1 with a message when a source is missing or damaged or an asset cannot be
 // written, 2 on bad arguments.
 
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -47,13 +49,20 @@ void PrintReport(std::string_view language, const BuildReport& report)
     }
 }
 
-bool Emit(const BuiltDictionary& dictionary, const std::filesystem::path& file)
+bool Emit(const BuiltDictionary& dictionary, const std::filesystem::path& out, std::string_view name)
 {
+    const std::vector<std::uint8_t> binary = AssetWriter::ToBinary(dictionary);
     std::string error;
-    if (!AssetWriter::Write(file, AssetWriter::ToJson(dictionary), error)) {
+    if (!AssetWriter::Write(out / (std::string(name) + ".bin"),
+                            std::string_view(reinterpret_cast<const char*>(binary.data()), binary.size()), error) ||
+        !AssetWriter::Write(out / "review" / (std::string(name) + ".json"), AssetWriter::ToJson(dictionary), error)) {
         std::fprintf(stderr, "dictionary_builder: %s\n", error.c_str());
         return false;
     }
+    // Earlier builds shipped the JSON form under the resource's own name; left there, it would
+    // answer the same name as the binary file.
+    std::error_code code;
+    std::filesystem::remove(out / (std::string(name) + ".json"), code);
     return true;
 }
 
@@ -106,8 +115,8 @@ int main(int argc, char** argv)
     PrintReport("spanish", spanish.report);
 
     std::error_code code;
-    std::filesystem::create_directories(out, code);
-    if (!Emit(english, out / "dictionary_built_english.json") || !Emit(spanish, out / "dictionary_built_spanish.json")) {
+    std::filesystem::create_directories(out / "review", code);
+    if (!Emit(english, out, "dictionary_built_english") || !Emit(spanish, out, "dictionary_built_spanish")) {
         return 1;
     }
     return 0;

@@ -1,12 +1,11 @@
 #include "tools/dictionary_builder/WordNet.h"
 
+#include "tools/dictionary_builder/SourceFile.h"
 #include "tools/dictionary_builder/Text.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <fstream>
-#include <iterator>
 
 namespace Quendle::Tools {
 namespace {
@@ -40,17 +39,7 @@ constexpr std::array<Rule, 20> c_rules = {{
 
 std::optional<std::string> ReadFile(const std::filesystem::path& path, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path.string();
-        return std::nullopt;
-    }
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot read " + path.string();
-        return std::nullopt;
-    }
-    return content;
+    return SourceFile::Read(path, error);
 }
 
 std::vector<std::string_view> Split(std::string_view line)

@@ -1,8 +1,11 @@
 #include "game/dictionary/DictionaryData.h"
 
 #include "engine/assets/AssetFields.h"
+#include "engine/assets/AssetReader.h"
 #include "engine/assets/DataAssetRegistry.h"
 #include "engine/core/Random.h"
+#include "game/dictionary/DictionaryBinary.h"
+#include "game/dictionary/DictionaryBinaryFormat.h"
 
 #include <algorithm>
 #include <utility>
@@ -220,6 +223,10 @@ void DictionaryAsset::RegisterAssetTypes()
     Engine::DataAssetRegistry::Register<DictionaryEntryAsset>();
     Engine::DataAssetRegistry::Register<SingleWordAsset>();
     Engine::DataAssetRegistry::Register<CategoryAsset>();
+    Engine::AssetReader::RegisterBinaryFormat(
+        std::string_view(reinterpret_cast<const char*>(DictionaryBinaryFormat::c_magic.data()),
+                         DictionaryBinaryFormat::c_magic.size()),
+        &DictionaryBinary::DecodeAsset);
 }
 
 void DictionaryAsset::ReadFields(Engine::AssetFields& fields)

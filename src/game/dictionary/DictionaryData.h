@@ -2,7 +2,9 @@
 // The dictionary's data model: a puzzle entry (four letters and every word spelled from
 // exactly those letters), its words, and the packaged asset that lists the entries.
 //
-// The asset "DictionaryAsset" is authored as JSON through the engine's asset loader:
+// The game ships the asset in its compact binary form (DictionaryBinary), which the asset
+// loader reads once RegisterAssetTypes has run. The same asset can be written as JSON for
+// review and for hand-made fixtures:
 //   {"type": "DictionaryAsset", "fields": {"Entries": [ <entry>, ... ]}}
 //   entry: {"type": "DictionaryManager+DictionaryEntry", "fields": {"letters": "AELP",
 //           "difficulty": 40, "fail_count": 0, "words": [ <word>, ... ]}}
@@ -89,7 +91,8 @@ public:
 
     std::string_view TypeName() const override { return TYPE_NAME; }
 
-    // Registers this asset and its nested element types with the asset registry; idempotent.
+    // Registers this asset, its nested element types and its binary form with the asset
+    // loader; idempotent.
     static void RegisterAssetTypes();
 
     std::vector<std::shared_ptr<DictionaryModel::DictionaryEntry>> Entries;

@@ -467,13 +467,14 @@ std::shared_ptr<DictionaryModel::DictionaryEntry> DictionaryManager::GetDictiona
     if (count < c_minBandSize) {
         last = std::min(count + c_minBandSize, size);
     }
-    if (first >= last) {
-        // Everything left lies below the band: take the hardest entries that remain.
-        last = size;
+    if (first == size) {
+        // Everything left lies below the band: widen it downward to the hardest entries that
+        // remain, rather than reaching past the list.
         first = std::max(0, size - c_minBandSize);
     }
     pool_size = last - first;
-    const int position = Engine::Random::Range(first, last);
+    // An empty band with entries above it (first == last < size) deals the first entry above.
+    const int position = first == last ? first : Engine::Random::Range(first, last);
     std::shared_ptr<DictionaryEntry> entry = m_activeDictionary[static_cast<std::size_t>(position)];
     m_activeDictionary.erase(m_activeDictionary.begin() + position);
     if (m_activeDictionary.empty()) {

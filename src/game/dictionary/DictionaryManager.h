@@ -13,8 +13,9 @@
 //
 // Puzzle selection keeps the entries that may still be dealt this game (sorted by
 // difficulty), the ones dealt, and those of the last two finished games (by identity), which
-// the first stock of a game leaves out. A band with nothing to draw from is widened downward
-// or refilled; a pick never reaches past the list.
+// the first stock of a game leaves out. A band holding no entry deals the first entry above
+// it; when everything left lies below the band, the band widens downward to the hardest
+// entries left; an empty list is refilled; a pick never reaches past the list.
 //
 // Progress is stored under "de" (fail counts by letter set), "dw" (spell counts by word) and
 // "dd" (definition viewed, by word). A word or letter set present in both languages shares

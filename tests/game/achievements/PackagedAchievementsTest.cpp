@@ -11,7 +11,7 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
+#include <system_error>
 #include <map>
 #include <set>
 
@@ -23,7 +23,10 @@ using Type = AchievementsModel::AchievementType;
 std::string ReadFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::error_code error;
+    std::string content(static_cast<std::size_t>(std::filesystem::file_size(path, error)), '\0');
+    in.read(content.data(), static_cast<std::streamsize>(content.size()));
+    return in && !error ? content : std::string();
 }
 
 std::vector<std::shared_ptr<const AchievementsModel::AchievementData>> PackagedDefinitions()
@@ -110,9 +113,8 @@ class PackagedAchievementsOnTheData : public AchievementsTest {};
 TEST_F(PackagedAchievementsOnTheData, EveryAchievementCanBeCompleted)
 {
     const std::filesystem::path generated = ZINDLE_GENERATED_ASSETS_DIR;
-    if (!std::filesystem::exists(generated / "dictionary_built_english.json")) {
-        GTEST_SKIP() << "the dictionaries have not been generated";
-    }
+    ASSERT_TRUE(std::filesystem::exists(generated / "dictionary_built_english.bin")) << generated;
+    ASSERT_TRUE(std::filesystem::exists(generated / "dictionary_built_spanish.bin")) << generated;
     Engine::Resources::SetRoot(std::filesystem::path(ZINDLE_SOURCE_DIR) / "assets");
     Engine::Resources::SetGeneratedRoot(generated);
     // Both languages, so the bilingual stayer counts too.

@@ -20,10 +20,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <sys/wait.h>
@@ -86,7 +87,10 @@ bool HasCategory(const Word& word, const std::string& category)
 std::string ReadFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::error_code error;
+    std::string content(static_cast<std::size_t>(std::filesystem::file_size(path, error)), '\0');
+    in.read(content.data(), static_cast<std::streamsize>(content.size()));
+    return in && !error ? content : std::string();
 }
 
 // The generated assets, loaded once through the engine's asset loader as the game does.
@@ -406,9 +410,7 @@ TEST_F(GeneratedDictionaryTest, LetterAndCollectionAchievementsHaveTheirWords)
 TEST_F(GeneratedDictionaryTest, AchievementReferencesExistInTheData)
 {
     const std::filesystem::path file = ZINDLE_SOURCE_DIR "/assets/achievements.xml";
-    if (!std::filesystem::exists(file)) {
-        GTEST_SKIP() << "no achievements resource yet";
-    }
+    ASSERT_TRUE(std::filesystem::exists(file)) << file;
     pugi::xml_document document;
     ASSERT_TRUE(document.load_file(file.c_str()));
     EntryList combined = s_english->Entries;
@@ -474,10 +476,40 @@ TEST_F(GeneratedDictionaryTest, BuilderGivesTheSameBytesAgain)
     Engine::Testing::TempFolder folder;
     ASSERT_EQ(RunBuilder(folder.Path(), ZINDLE_WORD_DATA_DICT, ZINDLE_WORD_DATA_WORDNET, ZINDLE_WORD_DATA_DICTD), 0);
     for (const char* name : {c_englishName, c_spanishName}) {
-        const std::string file = std::string(name) + ".json";
-        const std::string again = ReadFile(folder.Path() / file);
-        EXPECT_FALSE(again.empty()) << name;
-        EXPECT_TRUE(again == ReadFile(std::filesystem::path(ZINDLE_GENERATED_ASSETS_DIR) / file)) << name;
+        for (const std::string& file : {std::string(name) + ".bin", "review/" + std::string(name) + ".json"}) {
+            const std::string again = ReadFile(folder.Path() / file);
+            EXPECT_FALSE(again.empty()) << file;
+            EXPECT_TRUE(again == ReadFile(std::filesystem::path(ZINDLE_GENERATED_ASSETS_DIR) / file)) << file;
+        }
+    }
+}
+
+// The review JSON beside the shipped binary form holds exactly the same values.
+TEST_F(GeneratedDictionaryTest, TheReviewJsonHoldsWhatTheBinaryFormHolds)
+{
+    for (const auto& [name, binary] : {std::pair{c_englishName, s_english}, std::pair{c_spanishName, s_spanish}}) {
+        const std::filesystem::path file = std::filesystem::path(ZINDLE_GENERATED_ASSETS_DIR) / "review" /
+                                           (std::string(name) + ".json");
+        const auto json = std::dynamic_pointer_cast<DictionaryAsset>(Engine::DataAssets::Parse(ReadFile(file), name));
+        ASSERT_TRUE(json) << file;
+        ASSERT_EQ(json->Entries.size(), binary->Entries.size()) << name;
+        for (std::size_t e = 0; e < json->Entries.size(); ++e) {
+            const Entry& a = *json->Entries[e];
+            const Entry& b = *binary->Entries[e];
+            ASSERT_EQ(std::tie(a.letters, a.difficulty, a.fail_count), std::tie(b.letters, b.difficulty, b.fail_count));
+            ASSERT_EQ(a.words.size(), b.words.size()) << a.letters;
+            for (std::size_t w = 0; w < a.words.size(); ++w) {
+                const Word& x = *a.words[w];
+                const Word& y = *b.words[w];
+                EXPECT_EQ(std::tie(x.letters, x.difficulty, x.rarity, x.classification, x.categories, x.translation,
+                                   x.definition_en, x.example_en, x.definition_es, x.example_es, x.language,
+                                   x.spell_count, x.definition_viewed),
+                          std::tie(y.letters, y.difficulty, y.rarity, y.classification, y.categories, y.translation,
+                                   y.definition_en, y.example_en, y.definition_es, y.example_es, y.language,
+                                   y.spell_count, y.definition_viewed))
+                    << x.letters;
+            }
+        }
     }
 }
 

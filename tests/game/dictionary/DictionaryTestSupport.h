@@ -17,19 +17,22 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <system_error>
 
 namespace ZindleTesting {
 
 inline std::string ReadTestFile(const std::string& relativePath)
 {
-    std::ifstream file(std::string(ZINDLE_TEST_DATA_DIR) + "/" + relativePath, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    const std::filesystem::path path = std::filesystem::path(ZINDLE_TEST_DATA_DIR) / relativePath;
+    std::ifstream file(path, std::ios::binary);
+    std::error_code error;
+    std::string text(static_cast<std::size_t>(std::filesystem::file_size(path, error)), '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    return file && !error ? text : std::string();
 }
 
 inline std::shared_ptr<DictionaryAsset> LoadFixture(const std::string& relativePath)

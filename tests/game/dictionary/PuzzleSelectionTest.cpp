@@ -41,6 +41,8 @@ TEST_F(PuzzleSelectionTest, BandsAreWidenedWhenTheyHoldFewerThanFiveEntries)
         {0, 60, 6, {10, 20, 30, 40, 50, 60}},
         {65, 100, 1, {70}},
         {45, 48, 3, {50, 60, 70}},
+        // Five below, none inside, two above: the first entry above the band, from a pool of 0.
+        {55, 58, 0, {60}},
         // Everything left lies below the band: the hardest five that remain.
         {100, 200, 5, {30, 40, 50, 60, 70}},
     };
@@ -59,7 +61,7 @@ TEST_F(PuzzleSelectionTest, BandsAreWidenedWhenTheyHoldFewerThanFiveEntries)
         }
         EXPECT_EQ(drawn, c.reachable) << c.lo << ".." << c.hi;
     }
-    EXPECT_EQ(m_dictionary->UsedWords().size(), 1000u);
+    EXPECT_EQ(m_dictionary->UsedWords().size(), std::size(cases) * 200);
 }
 
 TEST_F(PuzzleSelectionTest, BoundsArePercentilesOfTheSortedListAndStayInsideIt)
