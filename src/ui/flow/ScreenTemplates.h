@@ -1,6 +1,6 @@
 #pragma once
-// The screens' ways into the authored data: a fresh copy of a stored template under a
-// parent, and the vertical position of a scroll view. A template that is missing or does
+// The screens' stored templates by resource name, each a fresh copy made under a parent,
+// and the vertical position of a scroll view. A template that is missing or does
 // not load is logged (naming it) and gives no copy. Main thread only.
 
 #include <string_view>
@@ -10,6 +10,13 @@ class GameObject;
 }
 
 namespace ScreenTemplates {
+
+// Makes one copy of a template under the parent (as its last child) and returns it.
+using Builder = Engine::GameObject& (*)(Engine::GameObject& parent);
+
+// Makes `name` a stored template (a later registration replaces it).
+void Register(std::string_view name, Builder builder);
+bool Exists(std::string_view name);
 
 // A copy of the template `name` as child `index` of `parent` (-1: last), active as
 // authored; null when the template does not load.
