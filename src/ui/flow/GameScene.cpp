@@ -239,8 +239,11 @@ GameObject& Build()
     GameObject& round = GameObject::Create("GameController");
     round.AddComponent<LetterColours>();
     round.AddComponent<GameController>();
-    GameObject::Create("AudioController").AddComponent<AudioController>();
-    GameObject::Create("UpsellManager").AddComponent<UpsellManager>();
+    // The long-lived services may already be up (the audio player starts with the app).
+    if (!AudioController::Exists())
+        GameObject::Create("AudioController").AddComponent<AudioController>();
+    if (!UpsellManager::Exists())
+        GameObject::Create("UpsellManager").AddComponent<UpsellManager>();
 
     GameObject& ui = GameObject::Create("UI");
     ui.AddComponent<Engine::Canvas>();
@@ -252,7 +255,7 @@ GameObject& Build()
 
     GameObject& boot = Stretch("BootPanel", ui);
     boot.AddComponent<Engine::CanvasGroup>();
-    MainMenuView::Title(boot, 860.0f, 150.0f);
+    MainMenuView::Title(boot, 860.0f, 132.0f);
     GameObject& dots = Place("Dots", boot, 440.0f, 1080.0f, 200.0f, 60.0f);
     for (int i = 0; i < 3; ++i)
         Fill(Centre("Dot" + std::to_string(i), dots, 40.0f + 60.0f * static_cast<float>(i), 30.0f, 30.0f, 30.0f),

@@ -121,7 +121,7 @@ void Title(GameObject& parent, float cy, float tile)
         Engine::Colour::FromBytes(48, 118, 174), Engine::Colour::FromBytes(172, 144, 32),
         Engine::Colour::FromBytes(46, 167, 88),  Engine::Colour::FromBytes(92, 48, 174),
         Engine::Colour::FromBytes(32, 158, 172), Engine::Colour::FromBytes(112, 167, 46)};
-    const float gap = tile * 0.14f;
+    const float gap = tile * 0.12f;
     const float width = 6.0f * tile + 5.0f * gap;
     const float left = (1080.0f - width) * 0.5f + tile * 0.5f;
     for (int i = 0; i < 6; ++i) {
@@ -146,7 +146,7 @@ GameObject& Build(GameObject& menu)
     top.AddComponent<Engine::Animator>(TopPanelGraph());
     GameObject& title = Stretch("Title", top);
     title.AddComponent<Engine::CanvasGroup>();
-    Title(title, 300.0f, 150.0f);
+    Title(title, 300.0f, 132.0f);
     GameObject& tagline = Place("Tagline", title, 0.0f, 440.0f, 1080.0f, 70.0f);
     LocalisedLabel(tagline, "ID_TIP_001", c_mediumFont, 40.0f, WithAlpha(c_white, 0.85f));
 
