@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "game/round/GameOverScreen.h"
 #include "game/round/GameOverTicker.h"
+#include "ui/flow/BackgroundScript.h"
 #include "ui/flow/SceneKit.h"
 
 #include <memory>
@@ -155,7 +156,7 @@ GameObject& Build(GameObject& parent)
     screen.AddComponent<Engine::Animator>(ScreenGraph());
 
     GameObject& title = Place("Title", screen, 0.0f, 150.0f, 1080.0f, 70.0f);
-    LocalisedLabel(title, "ID_GAMEOVER_SCORE", c_titleFont, 60.0f, WithAlpha(c_white, 0.8f));
+    GameLabel(title, "ID_GAMEOVER_SCORE", c_titleFont, 60.0f, WithAlpha(c_white, 0.8f));
     GameObject& score = Place("Score", screen, 140.0f, 220.0f, 800.0f, 220.0f);
     GameObject& scoreMask = Stretch("ScoreMask", score);
     scoreMask.AddComponent<Engine::RectMask>();
@@ -163,7 +164,7 @@ GameObject& Build(GameObject& parent)
     GameObject& highScore = Place("NewHighScore", screen, 0.0f, 450.0f, 1080.0f, 70.0f);
     Fill(Centre("Pill", highScore, 540.0f, 35.0f, 560.0f, 80.0f), WithAlpha(c_white, 0.18f), Engine::Image::c_shapePill)
         .SetRaycastTarget(false);
-    LocalisedLabel(Stretch("Text", highScore), "ID_GAMEOVER_NEW_HIGH_SCORE", c_semiBoldFont, 42.0f, c_gold);
+    GameLabel(Stretch("Text", highScore), "ID_GAMEOVER_NEW_HIGH_SCORE", c_semiBoldFont, 42.0f, c_gold);
     highScore.SetActive(false);
 
     // The example word: white tiles on the results colour.
@@ -209,7 +210,7 @@ GameObject& Build(GameObject& parent)
     }
     GameObject& badge = Centre("NewBadge", achievement, 900.0f, 40.0f, 120.0f, 56.0f);
     Fill(badge, c_gold, Engine::Image::c_shapePill).SetRaycastTarget(false);
-    LocalisedLabel(Stretch("Text", badge), "ID_MENU_NEW", c_titleFont, 34.0f, c_white);
+    GameLabel(Stretch("Text", badge), "ID_MENU_NEW", c_titleFont, 34.0f, c_white);
     badge.SetActive(false);
     tickerComponent.m_newBadge = &badge;
     achievement.SetActive(false);
@@ -229,7 +230,7 @@ GameObject& Build(GameObject& parent)
     GameObject& next = Place("Continue", screen, 240.0f, 1560.0f, 600.0f, 150.0f);
     next.AddComponent<Engine::CanvasGroup>();
     next.SetTag("Common Back");
-    Bind(PillButton(next, "ID_GAMEOVER_CONTINUE", c_white, SceneKit::c_ink, 64.0f)
+    Bind(PillButton(next, "ID_GAMEOVER_CONTINUE", c_white, BackgroundScript::bg_colour_blue, 64.0f)
              .AddClickBinding(results, "OnButtonPress_Continue"));
     return screen;
 }

@@ -218,8 +218,7 @@ std::shared_ptr<const Engine::AnimatorController> ScreenGraph()
         const auto intro = [](std::string name, bool tutorial) {
             auto clip = Clip(std::move(name), 1.0f);
             Key(*clip, "", c_group, "alpha", {{0.0f, 0.0f}, {0.25f, 1.0f}});
-            Key(*clip, "Score", "Engine.UI.RectTransform", "anchoredPosition",
-                {{0.0f, 0.0f, 80.0f}, {0.35f, 0.0f, 0.0f}});
+            Key(*clip, "Score", c_group, "alpha", {{0.0f, 0.0f}, {0.35f, 1.0f}});
             Hold(*clip, "Hint", c_group, "alpha", tutorial ? 1.0f : 0.8f);
             for (int i = 0; i < 4; ++i) {
                 Event(*clip, 0.2f + 0.12f * static_cast<float>(i), "OnAnimEvent_TriggerCrossLetterIntro", i);
@@ -230,6 +229,7 @@ std::shared_ptr<const Engine::AnimatorController> ScreenGraph()
         };
         auto running = Clip("game_running", 0.0f);
         Hold(*running, "", c_group, "alpha", 1.0f);
+        Hold(*running, "Score", c_group, "alpha", 1.0f);
         Hold(*running, "Word/Bonus", c_group, "alpha", 0.0f);
         Hold(*running, "CrossLetters/Timer/Timer", c_image, "colour", c_timerBlue.r, c_timerBlue.g, c_timerBlue.b, 1.0f);
         auto low = Clip("game_running_low", 0.6f, true);
@@ -347,8 +347,9 @@ GameObject& Build(GameObject& parent)
 
     // Score and the quit control.
     GameObject& score = Place("Score", screen, 0.0f, 0.0f, 1080.0f, 280.0f);
+    score.AddComponent<Engine::CanvasGroup>();
     GameObject& label = Place("Label", score, 70.0f, 100.0f, 400.0f, 60.0f);
-    LocalisedLabel(label, "ID_GAMEOVER_SCORE", c_titleFont, 52.0f, WithAlpha(c_inkSoft, 0.85f),
+    GameLabel(label, "ID_GAMEOVER_SCORE", c_titleFont, 52.0f, WithAlpha(c_inkSoft, 0.85f),
                    Engine::TextAnchor::MiddleLeft);
     GameObject& value = Place("Value", score, 66.0f, 150.0f, 600.0f, 110.0f);
     Label(value, "0", c_titleFont, 110.0f, c_ink, Engine::TextAnchor::MiddleLeft);
@@ -449,7 +450,7 @@ GameObject& Build(GameObject& parent)
     Fill(Centre("Icon", clear, 120.0f, 55.0f, 56.0f, 56.0f), c_ink, "Art/back").SetRaycastTarget(false);
 
     GameObject& timeUp = Place("TimeUp", screen, 0.0f, 960.0f, 1080.0f, 140.0f);
-    LocalisedLabel(timeUp, "ID_GAME_TIME_UP", c_titleFont, 96.0f, c_bad);
+    GameLabel(timeUp, "ID_GAME_TIME_UP", c_titleFont, 96.0f, c_bad);
     timeUp.SetActive(false);
 
     for (const char* name : {"DebugAdvance", "DebugAdvanceBig"}) {

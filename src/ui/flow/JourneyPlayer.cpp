@@ -270,6 +270,4 @@ Engine::Task JourneyPlayer::Run()
     m_finished = true;
     if (m_confirmQuit)
         co_await TapPath("Menu/QuitPopup/Panel/QuitButton");
-        if (m_failed)
-            co_return;
 }

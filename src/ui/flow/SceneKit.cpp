@@ -6,6 +6,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "text/data/UILocalise.h"
 #include "text/localisation/UI/LocaliseText.h"
 
 #include <utility>
@@ -63,6 +64,16 @@ Engine::Text& Label(Engine::GameObject& node, std::string text, const char* font
     return label;
 }
 
+Engine::Text& GameLabel(Engine::GameObject& node, std::string key, const char* font, float size, Engine::Colour colour,
+                        Engine::TextAnchor alignment, bool upperCase)
+{
+    Engine::Text& label = Label(node, std::string(), font, size, colour, alignment);
+    auto& localised = node.AddComponent<UILocalise>();
+    localised.SetKey(std::move(key));
+    localised.ForceUpperCase = upperCase;
+    return label;
+}
+
 Engine::Text& LocalisedLabel(Engine::GameObject& node, std::string key, const char* font, float size,
                              Engine::Colour colour, Engine::TextAnchor alignment)
 {
@@ -80,7 +91,7 @@ Engine::Button& PillButton(Engine::GameObject& node, std::string key, Engine::Co
     auto& button = node.AddComponent<Engine::Button>();
     button.SetTransition(Engine::Button::Transition::Scale);
     Engine::GameObject& caption = Stretch("Text", node);
-    LocalisedLabel(caption, std::move(key), c_titleFont, fontSize, ink);
+    GameLabel(caption, std::move(key), c_titleFont, fontSize, ink);
     return button;
 }
 

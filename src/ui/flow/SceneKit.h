@@ -53,11 +53,15 @@ Engine::GameObject& Centre(std::string name, Engine::GameObject& parent, float c
 Engine::Image& Fill(Engine::GameObject& node, Engine::Colour colour, std::string_view sprite = {});
 Engine::Text& Label(Engine::GameObject& node, std::string text, const char* font, float size, Engine::Colour colour,
                     Engine::TextAnchor alignment = Engine::TextAnchor::MiddleCenter);
-// A localised label: the key is translated (and re-translated on a language change).
+// A label showing a game string (translated when it starts and on every later enabling).
+Engine::Text& GameLabel(Engine::GameObject& node, std::string key, const char* font, float size, Engine::Colour colour,
+                        Engine::TextAnchor alignment = Engine::TextAnchor::MiddleCenter, bool upperCase = false);
+// A localised label through the localisation sets: the key is translated (and again on a
+// language change); the widgets the screens address by name use these.
 Engine::Text& LocalisedLabel(Engine::GameObject& node, std::string key, const char* font, float size,
                              Engine::Colour colour, Engine::TextAnchor alignment = Engine::TextAnchor::MiddleCenter);
 
-// A pill button with a localised caption; `face` fills it, `ink` colours the caption.
+// A pill button with a game-string caption; `face` fills it, `ink` colours the caption.
 Engine::Button& PillButton(Engine::GameObject& node, std::string key, Engine::Colour face, Engine::Colour ink,
                            float fontSize = 52.0f);
 // A round icon button: a faint disc with a vector glyph ("Art/pause", ...).

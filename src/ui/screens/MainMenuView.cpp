@@ -147,8 +147,8 @@ GameObject& Build(GameObject& menu)
     GameObject& title = Stretch("Title", top);
     title.AddComponent<Engine::CanvasGroup>();
     Title(title, 300.0f, 132.0f);
-    GameObject& tagline = Place("Tagline", title, 0.0f, 440.0f, 1080.0f, 70.0f);
-    LocalisedLabel(tagline, "ID_TIP_001", c_mediumFont, 40.0f, WithAlpha(c_white, 0.85f));
+    GameObject& tagline = Place("Tagline", title, 110.0f, 420.0f, 860.0f, 110.0f);
+    LocalisedLabel(tagline, "ID_TIP_001", c_mediumFont, 40.0f, WithAlpha(c_white, 0.85f)).SetWrap(true);
 
     GameObject& online = Stretch("Online", top);
     online.AddComponent<Engine::CanvasGroup>();
@@ -166,7 +166,7 @@ GameObject& Build(GameObject& menu)
     connect.AddComponent<Engine::CanvasGroup>();
     GameObject& connectPanel = Place("Panel", connect, 60.0f, 60.0f, 960.0f, 480.0f);
     Fill(connectPanel, WithAlpha(c_white, 0.12f), Engine::Image::c_shapeRounded).SetCornerRadius(48.0f);
-    LocalisedLabel(Place("Text", connectPanel, 60.0f, 60.0f, 840.0f, 180.0f), "ID_SOCIAL_CONNECT_PROMPT", c_mediumFont,
+    GameLabel(Place("Text", connectPanel, 60.0f, 60.0f, 840.0f, 180.0f), "ID_SOCIAL_CONNECT_PROMPT", c_mediumFont,
                    44.0f, c_white)
         .SetWrap(true);
     GameObject& connectButton = Place("ConnectButton", connectPanel, 130.0f, 300.0f, 700.0f, 120.0f);
@@ -175,7 +175,7 @@ GameObject& Build(GameObject& menu)
     connect.SetActive(false);
 
     GameObject& high = Place("HighScore", top, 0.0f, 620.0f, 1080.0f, 220.0f);
-    LocalisedLabel(Place("Label", high, 0.0f, 0.0f, 1080.0f, 60.0f), "ID_MENU_HIGH_SCORE", c_titleFont, 48.0f,
+    GameLabel(Place("Label", high, 0.0f, 0.0f, 1080.0f, 60.0f), "ID_MENU_HIGH_SCORE", c_titleFont, 48.0f,
                    WithAlpha(c_white, 0.8f));
     Label(Place("Value", high, 0.0f, 60.0f, 1080.0f, 150.0f), "0", c_titleFont, 140.0f, c_white);
 
@@ -223,7 +223,7 @@ GameObject& BuildQuitPopup(GameObject& menu)
     Fill(popup, WithAlpha(c_ink, 0.55f));
     GameObject& panel = Place("Panel", popup, 90.0f, 640.0f, 900.0f, 640.0f);
     Fill(panel, BackgroundScript::bg_colour_beige, Engine::Image::c_shapeRounded).SetCornerRadius(64.0f);
-    LocalisedLabel(Place("Title", panel, 40.0f, 70.0f, 820.0f, 120.0f), "ID_QUIT_TITLE", c_titleFont, 72.0f, c_ink);
+    GameLabel(Place("Title", panel, 40.0f, 70.0f, 820.0f, 120.0f), "ID_QUIT_TITLE", c_titleFont, 72.0f, c_ink);
     GameObject& yes = Place("QuitButton", panel, 150.0f, 250.0f, 600.0f, 140.0f);
     Bind(PillButton(yes, "ID_QUIT_YES", BackgroundScript::bg_colour_red, c_white, 60.0f)
              .AddClickBinding(quit, "OnQuit"));
