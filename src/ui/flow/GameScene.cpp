@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/round/GameController.h"
@@ -230,6 +231,7 @@ std::shared_ptr<const Engine::AnimatorController> WindowGraph()
 GameObject& Build()
 {
     RegisterTemplates();
+    GameObject::Create("EventSystem").AddComponent<Engine::EventSystem>();
 
     GameObject& backend = GameObject::Create("Corvane");
     backend.AddComponent<Quendle::Corvane::CorvaneManager>();

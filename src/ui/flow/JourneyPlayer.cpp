@@ -124,6 +124,8 @@ Engine::Task JourneyPlayer::Capture(std::string name)
         m_saved.push_back(name);
         if (m_out != nullptr)
             *m_out << "Saved " << (*m_captures / name).string() << "\n";
+        if (m_captureListener)
+            m_captureListener(name, *m_renderer);
     }
 }
 

@@ -42,6 +42,12 @@ public:
     void Begin(std::ostream& out, Engine::Renderer* renderer, std::optional<std::filesystem::path> captures,
                bool confirmQuit = true);
 
+    // Called right after each picture is saved, while the screen still shows it.
+    void SetCaptureListener(std::function<void(const std::string& name, Engine::Renderer& renderer)> listener)
+    {
+        m_captureListener = std::move(listener);
+    }
+
     bool Finished() const noexcept { return m_finished; }
     bool Failed() const noexcept { return m_failed; }
     // The window graph's current state, and the pictures saved so far.
@@ -74,4 +80,5 @@ private:
     bool m_failed = false;
     std::vector<std::string> m_saved;
     std::vector<std::string> m_statesSeen;
+    std::function<void(const std::string&, Engine::Renderer&)> m_captureListener;
 };
