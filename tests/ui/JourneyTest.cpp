@@ -1,6 +1,7 @@
 // The whole game played through the pointer and the back key on virtual time, drawn into
 // an offscreen renderer: first launch, the tutorial round, results, the main menu, a second
-// round, results, the main menu, the quit popup; then a restart in the same data folder.
+// round, results, the main menu and the quit popup. (The restart in the same data folder is
+// the command-line test's: it needs a fresh process.)
 
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
@@ -69,7 +70,7 @@ protected:
     std::unique_ptr<Engine::Renderer> m_renderer;
 };
 
-TEST_F(JourneyTest, FirstLaunchToQuitThenARestartOpensTheMainMenu)
+TEST_F(JourneyTest, FirstLaunchThroughTwoRoundsToTheQuitPopup)
 {
     std::ostringstream report;
     std::map<std::string, std::string> probes;
@@ -151,27 +152,6 @@ TEST_F(JourneyTest, FirstLaunchToQuitThenARestartOpensTheMainMenu)
     const std::int32_t highScore = static_cast<std::int32_t>(KeyValueStorage::GetValue("st:high_score", Value(0)));
     EXPECT_GT(highScore, 0);
     EXPECT_EQ(OverallStatsTracker::Instance()->StatGameCount(), 2);
-
-    // A restart in the same folder goes straight to the main menu with the high score.
-    m_runtime.LoadScene([] {});
-    KeyValueStorage::DisposeInstance();
-    m_runtime.LoadScene([&] { GameScene::Build(); });
-    const auto state = [] {
-        const Engine::GameObject* ui = Engine::GameObject::FindObjectByName("UI");
-        const auto* graph = ui != nullptr ? ui->GetComponent<Engine::Animator>() : nullptr;
-        return graph != nullptr ? std::string(graph->CurrentState()) : std::string();
-    };
-    bool sawGame = false;
-    RunUntil([&] {
-        sawGame = sawGame || state() == "Game";
-        return state() == "MainMenuIdle";
-    }, 60 * 20);
-    EXPECT_EQ(state(), "MainMenuIdle");
-    EXPECT_FALSE(sawGame);
-    const Engine::GameObject* high =
-        Engine::GameObject::FindObjectByName("UI")->Find("Menu/MainMenu/TopPanel/HighScore/Value");
-    ASSERT_NE(high, nullptr);
-    EXPECT_EQ(high->GetComponent<Engine::Text>()->text(), std::to_string(highScore));
 }
 
 } // namespace

@@ -238,9 +238,11 @@ GameObject& Build()
     backend.AddComponent<CorvaneServerSelector>();
     backend.AddComponent<CorvaneInitialisationChecker>();
 
-    GameObject& round = GameObject::Create("GameController");
-    round.AddComponent<LetterColours>();
-    round.AddComponent<GameController>();
+    if (!GameController::Exists()) {
+        GameObject& round = GameObject::Create("GameController");
+        round.AddComponent<LetterColours>();
+        round.AddComponent<GameController>();
+    }
     // The long-lived services may already be up (the audio player starts with the app).
     if (!AudioController::Exists())
         GameObject::Create("AudioController").AddComponent<AudioController>();

@@ -8,6 +8,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Pointer.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/round/GameController.h"
 #include "game/stats/OverallStatsTracker.h"
 #include "ui/flow/BackKey.h"
@@ -211,11 +212,23 @@ Engine::Task JourneyPlayer::Run()
     const auto state = [this] { return WindowState(); };
     co_await Frames(20);
     co_await Capture("boot.png");
-    co_await Until([&] { return InState(state(), {"Game", "GamePlaying"}); }, 20.0, "the first round");
+    co_await Until([&] { return InState(state(), {"Game", "GamePlaying", "MainMenuIdle"}); }, 20.0,
+                   "the first screen");
     if (m_failed)
         co_return;
+    if (state() == "MainMenuIdle") {
+        // A returning player starts on the main menu.
+        const Engine::GameObject* ui = Ui();
+        const Engine::GameObject* high = ui != nullptr ? ui->Find("Menu/MainMenu/TopPanel/HighScore/Value") : nullptr;
+        const Engine::Text* text = high != nullptr ? high->GetComponent<Engine::Text>() : nullptr;
+        if (m_out != nullptr)
+            *m_out << "Main menu first, high score " << (text != nullptr ? text->text() : std::string("?")) << "\n";
+        co_await TapPath("Menu/MainMenu/PlayButton");
+        if (m_failed)
+            co_return;
+    }
     const GameController* game = GameController::Instance();
-    if (!m_failed && m_out != nullptr)
+    if (m_out != nullptr)
         *m_out << "First round" << (game != nullptr && game->nuf_active ? " (tutorial)" : "") << "\n";
     co_await Until([&] { return state() == "GamePlaying"; }, 10.0, "the round to start");
     if (m_failed)
