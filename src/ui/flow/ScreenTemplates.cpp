@@ -2,6 +2,7 @@
 
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/ScrollView.h"
 
 #include <map>
 #include <string>
@@ -35,6 +36,12 @@ Engine::GameObject* Instantiate(std::string_view name, Engine::GameObject& paren
     return &made;
 }
 
-void SetVerticalScroll(Engine::GameObject*, float) {}
+void SetVerticalScroll(Engine::GameObject* node, float position)
+{
+    if (node == nullptr)
+        return;
+    if (Engine::ScrollView* scroll = node->GetComponent<Engine::ScrollView>())
+        scroll->SetVerticalNormalisedPosition(position);
+}
 
 } // namespace ScreenTemplates

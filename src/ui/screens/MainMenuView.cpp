@@ -6,7 +6,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectMask.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 #include "engine/ui/Text.h"
 #include "online/leaderboards/LeaderboardUIEntry.h"
 #include "ui/flow/BackgroundScript.h"
@@ -159,7 +164,22 @@ GameObject& Build(GameObject& menu)
     header.Find("LeaderboardEntry_Leader")->GetComponent<LeaderboardUIEntry>()->m_isFirst = true;
     GameObject& scroll = Place("ScrollRect", leaderboard, 0.0f, 120.0f, 960.0f, 440.0f);
     scroll.AddComponent<Engine::RectMask>();
-    Stretch("Content", scroll);
+    Fill(scroll, WithAlpha(c_white, 0.0f));
+    GameObject& content = Place("Content", scroll, 0.0f, 0.0f, 960.0f, 440.0f);
+    auto& contentRect = *content.GetComponent<Engine::RectTransform>();
+    contentRect.SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+    contentRect.SetPivot({0.5f, 1.0f});
+    contentRect.SetAnchoredPosition({0.0f, 0.0f});
+    contentRect.SetSizeDelta({0.0f, 440.0f});
+    auto& rows = content.AddComponent<Engine::VerticalLayoutGroup>();
+    rows.SetChildControl(true, true);
+    rows.SetChildForceExpand(true, false);
+    content.AddComponent<Engine::ContentSizeFitter>().SetFit(Engine::ContentSizeFitter::Fit::Unconstrained,
+                                                           Engine::ContentSizeFitter::Fit::PreferredSize);
+    auto& view = scroll.AddComponent<Engine::ScrollView>();
+    view.SetContent(&contentRect);
+    view.SetAxes(false, true);
+    view.SetMovementType(Engine::ScrollView::Movement::Elastic);
     online.SetActive(false);
 
     GameObject& connect = Stretch("Connect", top);
@@ -240,6 +260,7 @@ GameObject& BuildRow(GameObject& parent)
 {
     GameObject& row = Place("LeaderboardEntry", parent, 0.0f, 0.0f, 960.0f, 120.0f);
     row.AddComponent<LeaderboardUIEntry>();
+    row.AddComponent<Engine::LayoutElement>().SetPreferredHeight(120.0f);
     GameObject& active = Stretch("Active", row);
     Fill(Stretch("Background", active), WithAlpha(c_white, 0.0f), Engine::Image::c_shapeRounded).SetCornerRadius(30.0f);
     Label(Place("Rank", active, 20.0f, 10.0f, 90.0f, 100.0f), "", c_titleFont, 52.0f, c_white);
@@ -264,6 +285,7 @@ GameObject& BuildInviteRow(GameObject& parent)
 {
     GameObject& row = Place("LeaderboardUpsell", parent, 0.0f, 0.0f, 960.0f, 120.0f);
     auto& invite = row.AddComponent<LeaderboardUpsell>();
+    row.AddComponent<Engine::LayoutElement>().SetPreferredHeight(120.0f);
     GameObject& button = Place("InviteButton", row, 180.0f, 10.0f, 600.0f, 100.0f);
     Bind(PillButton(button, "ID_FACEBOOK_INVITE_DIALOG_TITLE", WithAlpha(c_white, 0.9f), BackgroundScript::bg_colour_red,
                     40.0f)
