@@ -85,8 +85,9 @@ TEST_F(JourneyTest, FirstLaunchThroughTwoRoundsToTheQuitPopup)
         ASSERT_TRUE(frame.has_value());
         // The window's colour shows in the corner of every screen.
         const Engine::PixelImage::Rgba corner = frame->At(4, 950);
-        if (name == "boot.png" || name == "mainmenu.png")
+        if (name == "boot.png" || name == "mainmenu.png") {
             EXPECT_TRUE(Near(corner, 200, 66, 53)) << name;
+        }
         if (name == "round1.png" || name == "round2.png") {
             EXPECT_TRUE(Near(corner, 231, 227, 215)) << name;
             // A letter tile not yet used shows its palette colour on its face.
