@@ -3,7 +3,9 @@
 #include "backend/transport/CorvaneManager.h"
 #include "engine/anim/AnimatedProperty.h"
 #include "engine/anim/Animator.h"
+#include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
@@ -269,6 +271,14 @@ GameObject& Build()
     GameObject& menu = Stretch("Menu", ui);
     MainMenuView::Build(menu).SetActive(false);
     MainMenuView::BuildQuitPopup(menu);
+    // The text-language debug overlay: the string table's language, and buttons to step it.
+    GameObject& languages = Place("LOCDebug", menu, 240.0f, 40.0f, 600.0f, 110.0f);
+    Fill(languages, WithAlpha(c_ink, 0.75f), Engine::Image::c_shapePill);
+    Label(Place("CurrentLanguage", languages, 110.0f, 0.0f, 380.0f, 110.0f), std::string(), c_semiBoldFont, 36.0f,
+          c_white);
+    GameObject& previous = Centre("Previous", languages, 55.0f, 55.0f, 90.0f, 90.0f);
+    GameObject& next = Centre("Next", languages, 545.0f, 55.0f, 90.0f, 90.0f);
+    languages.SetActive(false);
     Stretch("InterstitialAdvert", menu).SetActive(false);
     Stretch("KiipPoptart", menu).SetActive(false);
 
@@ -279,7 +289,14 @@ GameObject& Build()
     Fill(banner, WithAlpha(c_ink, 0.2f));
     banner.SetActive(false);
 
-    ui.AddComponent<UIController>();
+    auto& controller = ui.AddComponent<UIController>();
+    const auto bind = [](Engine::Button& button, UIController& target, const char* method) {
+        if (button.AddClickBinding(target, method) != Engine::BindError::None)
+            Engine::Console::Error(std::string("Scene: cannot bind ") + method);
+    };
+    bind(IconButton(previous, "Art/back", WithAlpha(c_white, 0.2f), c_white), controller,
+         "OnButtonPress_PreviousLanguage");
+    bind(IconButton(next, "Art/play", WithAlpha(c_white, 0.2f), c_white), controller, "OnButtonPress_NextLanguage");
     return ui;
 }
 
