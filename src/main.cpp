@@ -15,7 +15,6 @@
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioMixer.h"
 #include "game/round/GameController.h"
-#include "game/round/RoundAutoplay.h"
 #include "ui/audio/AudioController.h"
 #include "ui/flow/BackKey.h"
 #include "engine/core/Console.h"
@@ -30,6 +29,9 @@
 #include "engine/platform/PlatformOptions.h"
 #include "engine/render/FrameCapture.h"
 #include "engine/render/Renderer.h"
+#include "engine/core/Clock.h"
+#include "ui/flow/GameScene.h"
+#include "ui/flow/JourneyPlayer.h"
 
 #include <charconv>
 #include <chrono>
@@ -55,7 +57,9 @@ constexpr const char* c_usage =
     "                    (default: $XDG_DATA_HOME/zindle or ~/.local/share/zindle)\n"
     "  --offline         behave as if there were no network\n"
     "  --seed N          seed the game's random generator with N\n"
-    "  --autoplay        play one round with a scripted player and print it (headless)\n"
+    "  --autoplay        a scripted player plays two rounds through the screens, then quits\n"
+    "                    (on virtual time with --headless; with --capture DIR it saves a\n"
+    "                    picture of every screen there)\n"
     "  --verbose         show every log line in the terminal, not only warnings and errors\n"
     "                    (every line always goes to zindle.log in the data folder)\n"
     "  --capture DIR     draw every frame (offscreen when headless) and save the last\n"
@@ -151,6 +155,8 @@ void BuildBootScene()
     // The music starts with the first frame.
     AudioController::Instance();
 
+    GameScene::Build();
+
     const int category = Quendle::Core::Logging::ConsoleLog::CreateCategory("Zindle");
     Quendle::Core::Logging::Log::Info(category, "Zindle {0} started, session {1}, data in {2}",
                                       Quendle::Core::Parameters::AppVersion(), session,
@@ -198,14 +204,16 @@ int main(int argc, char** argv)
     });
     Quendle::Core::Storage::StorageConfig::ApplyToStore();
 
+    // The scripted player plays on virtual time when headless, in real time in the window.
+    std::shared_ptr<Engine::VirtualClock> virtualClock;
     if (options.autoplay) {
-        // The scripted player runs the round on a frame loop and clock of its own.
         const std::uint32_t seed = options.seed ? *options.seed : std::random_device{}();
+        Engine::Random::Seed(seed);
         std::cout << "Autoplay with --seed " << seed << "\n";
-        return RunAutoplay(seed, std::cout);
+        if (platformOptions.headless)
+            virtualClock = std::make_shared<Engine::VirtualClock>();
     }
-
-    Engine::Runtime runtime;
+    Engine::Runtime runtime(virtualClock);
     Engine::DesktopPlatform platform(runtime);
     Engine::DesktopLifecycle& lifecycle = platform.Lifecycle();
     Engine::DesktopLifecycle::InstallSignalHandlers();
@@ -233,12 +241,24 @@ int main(int argc, char** argv)
         if (!offscreen) {
             Engine::Console::Error("No offscreen renderer (" + error + "); nothing will be captured.");
         } else {
-            runtime.AddRenderHandler([&offscreen]() { offscreen->DrawFrame(); });
+            // The scripted player draws the frames it saves itself.
+            if (!options.autoplay)
+                runtime.AddRenderHandler([&offscreen]() { offscreen->DrawFrame(); });
         }
     }
     Engine::Renderer* const captured = window.IsOpen() ? window.GetRenderer() : offscreen.get();
 
     runtime.LoadScene(BuildBootScene);
+    JourneyPlayer* journey = nullptr;
+    if (options.autoplay) {
+        journey = &Engine::GameObject::Create("Autoplay").AddComponent<JourneyPlayer>();
+        std::optional<std::filesystem::path> folder;
+        if (options.capture)
+            folder = *options.capture;
+        // The scripted player is the finger now, not the mouse.
+        window.SetMouseIsPointer(false);
+        journey->Begin(std::cout, captured, folder);
+    }
 
     const auto frameTime = std::chrono::duration<double>(1.0 / c_framesPerSecond);
     auto nextFrame = std::chrono::steady_clock::now();
@@ -250,10 +270,14 @@ int main(int argc, char** argv)
         if (options.capture && captured != nullptr) {
             captured->KeepNextFrame();
         }
+        if (virtualClock)
+            virtualClock->Advance(1.0 / c_framesPerSecond);
         runtime.Step();
         ++frame;
+        if (journey != nullptr && journey->Failed())
+            Engine::DesktopLifecycle::RequestQuit();
         // An open window paces the loop itself (vsync, or sleeping out the frame).
-        if (!window.IsOpen() && (!options.frames || !platformOptions.headless)) {
+        if (!window.IsOpen() && !virtualClock && (!options.frames || !platformOptions.headless)) {
             nextFrame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime);
             std::this_thread::sleep_until(nextFrame);
         }
@@ -263,6 +287,10 @@ int main(int argc, char** argv)
         Engine::Console::Info("Zindle: saved the last frame in " + *options.capture + "/final.png");
     }
     Engine::AudioMixer::CloseDevice();
+    if (journey != nullptr && !journey->Finished()) {
+        std::cerr << "zindle: the scripted player did not finish its journey\n";
+        return 1;
+    }
     Engine::Console::Info("Zindle: quit after " + std::to_string(frame) + " frames.");
     return 0;
 }

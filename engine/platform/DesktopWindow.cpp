@@ -244,7 +244,13 @@ void DesktopWindow::Pump()
             m_impl->HandleKey(event.key);
         }
     }
-    m_impl->UpdatePointer();
+    if (m_mouseIsPointer)
+        m_impl->UpdatePointer();
+}
+
+void DesktopWindow::SetMouseIsPointer(bool mouseIsPointer) noexcept
+{
+    m_mouseIsPointer = mouseIsPointer;
 }
 
 Event<>& DesktopWindow::BackKeyPressed()

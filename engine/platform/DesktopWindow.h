@@ -40,6 +40,8 @@ public:
 
     void Pump();
     void Present();
+    // Whether the mouse moves the pointer (on unless a scripted player is the finger).
+    void SetMouseIsPointer(bool mouseIsPointer) noexcept;
 
     // The window's renderer, or null before Open.
     Renderer* GetRenderer() const;
@@ -60,6 +62,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
+    bool m_mouseIsPointer = true;
 };
 
 } // namespace Engine

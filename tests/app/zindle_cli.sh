@@ -36,9 +36,20 @@ if grep -i -E "damage|failed|error" "$work/run2.log"; then
   echo "the second run reported a problem with the first run's save file"
   exit 1
 fi
-# A scripted round plays to its end and its results are stored.
+# The scripted player plays a first launch through two rounds to the quit popup and
+# confirms, saving a picture of every screen; their results are stored.
 auto="$work/auto"
-"$zindle" --headless --autoplay --seed 7 --data-dir "$auto" >"$work/auto.log" 2>&1 || { tail -20 "$work/auto.log"; exit 1; }
-grep -q "^Stored: games 1," "$work/auto.log" || { echo "autoplay stored no game"; tail -20 "$work/auto.log"; exit 1; }
+shots="$work/shots"
+"$zindle" --headless --autoplay --seed 7 --data-dir "$auto" --capture "$shots" >"$work/auto.log" 2>&1 || { tail -20 "$work/auto.log"; exit 1; }
+grep -q "^First round (tutorial)" "$work/auto.log" || { echo "a first launch did not start with the tutorial"; tail -20 "$work/auto.log"; exit 1; }
+grep -q "^Stored: games 2," "$work/auto.log" || { echo "autoplay stored no games"; tail -20 "$work/auto.log"; exit 1; }
+for shot in boot round1 results1 mainmenu round2 results2 quit; do
+  [ -s "$shots/$shot.png" ] || { echo "no picture $shot.png"; exit 1; }
+done
 [ -s "$auto/Shared.storage" ] || { echo "autoplay left no save file"; exit 1; }
+# A restart in the same folder opens the main menu, high score kept.
+high=$(sed -n 's/^Stored: games 2, high score \([0-9]*\)$/\1/p' "$work/auto.log")
+"$zindle" --headless --autoplay --seed 8 --data-dir "$auto" >"$work/auto2.log" 2>&1 || { tail -20 "$work/auto2.log"; exit 1; }
+grep -q "^Main menu first, high score $high\$" "$work/auto2.log" || { echo "the restart did not open the main menu with high score $high"; tail -20 "$work/auto2.log"; exit 1; }
+grep -q "^Stored: games 4," "$work/auto2.log" || { echo "the restart stored no games"; tail -20 "$work/auto2.log"; exit 1; }
 echo "zindle_cli: 1 passed, 0 failed"

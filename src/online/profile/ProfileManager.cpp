@@ -1,6 +1,9 @@
 #include "online/profile/ProfileManager.h"
 
+#include "core/logging/ClassicLog.h"
 #include "core/platform/NetworkState.h"
+#include "engine/platform/Preferences.h"
+#include "online/leaderboards/LeaderboardManager.h"
 #include "game/achievements/AchievementsManager.h"
 #include "game/dictionary/DictionaryManager.h"
 #include "game/settings/RemoteConfigSettings.h"
@@ -24,6 +27,15 @@ void SaveKeeper()
 {
     if (T::Exists()) {
         T::Instance()->Save();
+    }
+}
+
+template <typename T>
+void ResetKeeper()
+{
+    if (T* keeper = T::Instance()) {
+        keeper->Reset();
+        keeper->Save();
     }
 }
 
@@ -118,4 +130,51 @@ void ProfileManager::SaveProfile()
     SaveKeeper<WatchStatsTracker>();
     SaveKeeper<AchievementsManager>();
     Quendle::Core::Storage::KeyValueStorage::Flush();
+}
+
+void ProfileManager::Initialise()
+{
+    if (StoredAs<std::int32_t>(ProfileKeyID_Version, 0) != c_profileVersion) {
+        Quendle::Core::ClassicLog::Debug("Version number mismatch, resetting profile");
+        ResetProfile();
+    }
+}
+
+void ProfileManager::ResetProfile()
+{
+    Engine::Preferences::App().DeleteAll();
+    Engine::Preferences::App().Save();
+    Quendle::Core::ClassicLog::Debug("ResetProfile");
+    using Quendle::Core::Storage::KeyValueStorage;
+    for (const std::string_view key :
+         {ProfileKeyID_Version, ProfileKeyID_SFXDisabled, ProfileKeyID_MusicDisabled, ProfileKeyID_AdvertsDisabled,
+          ProfileKeyID_KiipDisabled, ProfileKeyID_NUFComplete, ProfileKeyID_CorvaneUserType,
+          ProfileKeyID_CorvaneUserToken, ProfileKeyID_CorvaneUserID, ProfileKeyID_RateGameRated,
+          ProfileKeyID_LastRateGameTime, ProfileKeyID_LastPushNotificationUpsellTime}) {
+        if (KeyValueStorage::Contains(key))
+            KeyValueStorage::Remove(key);
+    }
+    ResetKeeper<DictionaryManager>();
+    ResetKeeper<OverallStatsTracker>();
+    ResetKeeper<GameStatsRecorder>();
+    ResetKeeper<WatchStatsTracker>();
+    ResetKeeper<AchievementsManager>();
+    Store(ProfileKeyID_Version, Quendle::Core::Storage::Value(c_profileVersion));
+    if (LeaderboardManager* leaderboards = LeaderboardManager::Instance()) {
+        leaderboards->InvalidateLeaderboard(LeaderboardManager::ELeaderboard::Normal);
+        leaderboards->InvalidateLeaderboard(LeaderboardManager::ELeaderboard::Watch);
+    }
+}
+
+bool ProfileManager::ShouldShowBannerAdverts() const
+{
+    if (Quendle::Core::NetworkState::CurrentState() != Quendle::Core::NetworkState::Status::Online ||
+        GetAdvertsDisabled()) {
+        return false;
+    }
+    const RemoteConfigSettings* remote = RemoteConfigSettings::Instance();
+    if (remote == nullptr)
+        return false;
+    const float before = remote->PlayTimeBeforeBannerAdverts();
+    return before >= 0.0f && LifetimePlayTime() > before;
 }

@@ -19,6 +19,7 @@
 // user is read from the backend user. Main thread only; not copyable (a component).
 
 #include "core/singletons/Singleton.h"
+#include "engine/core/Event.h"
 #include "storage/KeyValueStorage.h"
 #include "storage/Value.h"
 #include "text/localisation/LocalisationManager.h"
@@ -37,6 +38,17 @@ public:
     // Flags: English and Spanish; Both (3) means the two together.
     enum class PuzzleLanguages : std::int32_t { NotSet = 0, English = 1, Spanish = 2, Both = 3 };
 
+    static constexpr std::string_view ProfileKeyID_Version = "Version";
+    static constexpr std::string_view ProfileKeyID_SFXDisabled = "SFXDisabled";
+    static constexpr std::string_view ProfileKeyID_MusicDisabled = "MusicDisabled";
+    static constexpr std::string_view ProfileKeyID_KiipDisabled = "KiipDisabled";
+    static constexpr std::string_view ProfileKeyID_CorvaneUserType = "Corvane.User.Type";
+    static constexpr std::string_view ProfileKeyID_CorvaneUserToken = "Corvane.User.Token";
+    static constexpr std::string_view ProfileKeyID_CorvaneUserID = "Corvane.User.ID";
+    static constexpr std::string_view ProfileKeyID_RateGameRated = "RateGameRated";
+    static constexpr std::string_view ProfileKeyID_LastRateGameTime = "LastRateGameTime";
+    static constexpr std::string_view ProfileKeyID_LastPushNotificationUpsellTime = "LastPushNotificationUpsellTime";
+    static constexpr std::int32_t c_profileVersion = 2;
     static constexpr std::string_view ProfileKeyID_AdvertsDisabled = "AdvertsDisabled";
     static constexpr std::string_view ProfileKeyID_NUFComplete = "NUFComplete";
     static constexpr std::string_view ProfileKeyID_PuzzleLanguage = "PuzzleLanguage";
@@ -79,6 +91,20 @@ public:
 
     // Saves every progress keeper in a fixed order, then flushes the save store.
     void SaveProfile();
+    // At start-up: a stored profile version other than the current one resets the profile.
+    void Initialise();
+    // Clears the stored preferences and the profile's own keys (the user's auth id, the
+    // languages and the connect offer's time survive), resets and saves every progress
+    // keeper, stores the version and forgets both leaderboards.
+    void ResetProfile();
+    // Online, adverts not switched off, and more lifetime play than the remote threshold
+    // (a negative threshold turns banners off).
+    bool ShouldShowBannerAdverts() const;
+
+    // The last failed sign-in was rejected as an authentication failure.
+    bool AuthFailed = false;
+    Engine::Event<bool> EventLoginStateChanged;
+    Engine::Event<> EventLoginFailed;
 
     // Signed in to the backend; read directly by the round and the leaderboard queue.
     bool m_loggedIn = false;

@@ -4,7 +4,30 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "online/leaderboards/BackendUser.h"
+#include "backend/services/IOnlineServiceManager.h"
+#include "backend/services/RemoteConfigService.h"
+#include "backend/transport/CoreObjectManager.h"
+#include "backend/transport/IRequestManager.h"
+#include "core/logging/ClassicLog.h"
+#include "engine/core/Console.h"
+#include "engine/core/Time.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/achievements/AchievementsManager.h"
+#include "game/dictionary/DictionaryManager.h"
+#include "game/round/GameController.h"
+#include "game/round/GameOverScreen.h"
+#include "game/settings/RemoteConfigSettings.h"
+#include "online/profile/ProfileManager.h"
+#include "text/data/Database.h"
+#include "text/data/StringTableData.h"
 #include "ui/flow/BackgroundScript.h"
+#include "ui/flow/ScreenTemplates.h"
+#include "ui/prompts/UpsellManager.h"
+#include "ui/screens/MainMenuScreen.h"
+
+#include <memory>
+#include <string>
 
 void UIController::BindMembers(Engine::TypeBinder<UIController>& binder)
 {
@@ -14,6 +37,30 @@ void UIController::BindMembers(Engine::TypeBinder<UIController>& binder)
     binder.Method("OnAnimEvent_GameOverIntroFinished", &UIController::OnAnimEvent_GameOverIntroFinished);
     binder.Method("OnAnimEvent_DeactivateGameOverScreen", &UIController::OnAnimEvent_DeactivateGameOverScreen);
     binder.Method("DisableUIAnimator", &UIController::DisableUIAnimator);
+    binder.Method("OnAnimEvent_BootStart", &UIController::OnAnimEvent_BootStart);
+    binder.Method("RefreshBannerAdSizing", &UIController::RefreshBannerAdSizing);
+    binder.Method("OnButtonPress_GameStart", &UIController::OnButtonPress_GameStart);
+    binder.Method("TransitionBackgroundToRed", &UIController::TransitionBackgroundToRed);
+    binder.Method("TransitionBackgroundToBeige", &UIController::TransitionBackgroundToBeige);
+    binder.Method("TransitionBackgroundToYellow", &UIController::TransitionBackgroundToYellow);
+    binder.Method("TransitionBackgroundToBlue", &UIController::TransitionBackgroundToBlue);
+    binder.Method("TransitionBackgroundToGreen", &UIController::TransitionBackgroundToGreen);
+    binder.Method("TransitionBackgroundToPurple", &UIController::TransitionBackgroundToPurple);
+    binder.Method("ToggleLOCDebugMode", &UIController::ToggleLOCDebugMode);
+    binder.Method("UpdateLOCDebugMode", &UIController::UpdateLOCDebugMode);
+    binder.Method("OnButtonPress_PreviousLanguage", &UIController::OnButtonPress_PreviousLanguage);
+    binder.Method("OnButtonPress_NextLanguage", &UIController::OnButtonPress_NextLanguage);
+    binder.Method("ToggleAchievementDebugMode", &UIController::ToggleAchievementDebugMode);
+    binder.Method("OnWindowEnter_MainMenu", &UIController::OnWindowEnter_MainMenu);
+    binder.Method("OnAnimEvent_CreateGameScreen", &UIController::OnAnimEvent_CreateGameScreen);
+    binder.Method("OnAnimEvent_StartGameScreenIntro", &UIController::OnAnimEvent_StartGameScreenIntro);
+    binder.Method("OnAnimEvent_CreateGameOverScreen", &UIController::OnAnimEvent_CreateGameOverScreen);
+    binder.Method("OnAnimEvent_SuspendGameOver", &UIController::OnAnimEvent_SuspendGameOver);
+    binder.Method("OnAnimEvent_ResumeGameOver", &UIController::OnAnimEvent_ResumeGameOver);
+    binder.Method("OnAnimEvent_RefreshDictionary", &UIController::OnAnimEvent_RefreshDictionary);
+    binder.Method("OnWindowTransitionInEnd_InterstitialAdvert",
+                  &UIController::OnWindowTransitionInEnd_InterstitialAdvert);
+    binder.Method("OnWindowTransitionInEnd_KiipPoptart", &UIController::OnWindowTransitionInEnd_KiipPoptart);
 }
 
 void UIController::Start()
@@ -23,6 +70,271 @@ void UIController::Start()
         m_background = background->GetComponent<BackgroundScript>();
     m_menuNode = gameObject().Find(c_menuPath);
     m_inputShieldNode = gameObject().Find(c_inputShieldPath);
+    if (const Engine::GameObject* menu = m_menuNode.Get()) {
+        if (const auto* rect = menu->GetComponent<Engine::RectTransform>()) {
+            m_menuAnchoredPositionOriginal[0] = rect->anchoredPosition().x;
+            m_menuAnchoredPositionOriginal[1] = rect->anchoredPosition().y;
+            m_menuSizeDeltaOriginal[0] = rect->sizeDelta().x;
+            m_menuSizeDeltaOriginal[1] = rect->sizeDelta().y;
+        }
+    }
+    GameController::Instance();
+    m_bannerNode = gameObject().Find(c_bannerPath);
+    if (UpsellManager* upsell = UpsellManager::Instance()) {
+        Engine::Handle<UIController> self(this);
+        upsell->EventKiipPoptartFinished.Add([self] {
+            if (UIController* controller = self.Get())
+                controller->OnKiipPoptartFinished();
+        });
+    }
+    RefreshBannerAdSizing();
+}
+
+template <typename Screen>
+Screen* UIController::ScreenAt(std::string_view path) const
+{
+    Engine::GameObject* node = gameObject().Find(path);
+    return node != nullptr ? node->GetComponent<Screen>() : nullptr;
+}
+
+void UIController::RefreshBannerAdSizing()
+{
+    const ProfileManager* profile = ProfileManager::Instance();
+    const bool shown = profile != nullptr && profile->ShouldShowBannerAdverts();
+    if (Engine::GameObject* menu = gameObject().Find(c_menuPath)) {
+        if (auto* rect = menu->GetComponent<Engine::RectTransform>()) {
+            if (shown) {
+                rect->SetAnchoredPosition({m_menuAnchoredPositionOriginal[0], m_menuAnchoredPositionOriginal[1]});
+                rect->SetSizeDelta({m_menuSizeDeltaOriginal[0], -80.0f});
+            } else {
+                rect->SetAnchoredPosition({m_menuAnchoredPositionOriginal[0], 0.0f});
+                rect->SetSizeDelta({m_menuSizeDeltaOriginal[0], 0.0f});
+            }
+        }
+    }
+    Engine::GameObject* banner = m_bannerNode.Get() != nullptr ? m_bannerNode.Get() : gameObject().Find(c_bannerPath);
+    if (banner != nullptr)
+        banner->SetActive(profile != nullptr && profile->ShouldShowBannerAdverts());
+}
+
+void UIController::OnButtonPress_GameStart()
+{
+    if (GameController* game = GameController::Instance())
+        game->SetupGame(GameDefines::EGameMode::Normal);
+}
+
+namespace {
+
+void Background(const Engine::Handle<BackgroundScript>& handle, BackgroundScript::BackgroundColour colour)
+{
+    if (BackgroundScript* background = handle.Get())
+        background->TransitionToColour(colour);
+}
+
+} // namespace
+
+void UIController::TransitionBackgroundToRed() { Background(m_background, BackgroundScript::BackgroundColour::Red); }
+void UIController::TransitionBackgroundToBeige() { Background(m_background, BackgroundScript::BackgroundColour::Beige); }
+void UIController::TransitionBackgroundToYellow()
+{
+    Background(m_background, BackgroundScript::BackgroundColour::Yellow);
+}
+void UIController::TransitionBackgroundToBlue() { Background(m_background, BackgroundScript::BackgroundColour::Blue); }
+void UIController::TransitionBackgroundToGreen() { Background(m_background, BackgroundScript::BackgroundColour::Green); }
+void UIController::TransitionBackgroundToPurple()
+{
+    Background(m_background, BackgroundScript::BackgroundColour::Purple);
+}
+
+void UIController::ToggleLOCDebugMode()
+{
+    m_DebugEnableLOCDebug = !m_DebugEnableLOCDebug;
+    if (Engine::GameObject* overlay = gameObject().Find("Menu/LOCDebug"))
+        overlay->SetActive(m_DebugEnableLOCDebug);
+    if (m_DebugEnableLOCDebug)
+        UpdateLOCDebugMode();
+}
+
+void UIController::UpdateLOCDebugMode()
+{
+    Engine::GameObject* node = gameObject().Find("Menu/LOCDebug/CurrentLanguage");
+    Engine::Text* text = node != nullptr ? node->GetComponent<Engine::Text>() : nullptr;
+    if (text == nullptr)
+        return;
+    if (const auto* table = Data::Database::Instance().GetData<Data::StringTableData>())
+        text->SetText(table->GetCurrentLanguage());
+}
+
+void UIController::OnButtonPress_PreviousLanguage()
+{
+    Data::StringTableData::SetOverrideLanguage_Previous();
+    UpdateLOCDebugMode();
+}
+
+void UIController::OnButtonPress_NextLanguage()
+{
+    Data::StringTableData::SetOverrideLanguage_Next();
+    UpdateLOCDebugMode();
+}
+
+void UIController::OnWindowEnter_MainMenu()
+{
+    Quendle::Core::ClassicLog::Debug("UIController.OnWindowEnter_MainMenu");
+    if (MainMenuScreen* screen = ScreenAt<MainMenuScreen>(c_mainMenuPath))
+        screen->OnScreenEntry();
+    if (Engine::Animator* animator = WindowAnimator())
+        animator->ResetTrigger("game_setup_complete");
+}
+
+void UIController::OnAnimEvent_CreateGameScreen()
+{
+    Engine::GameObject* screen = CreateScreen(c_gameScreenTemplate, "Game", c_gameScreenPath, 1);
+    if (screen == nullptr)
+        return;
+    if (GameController* game = GameController::Instance())
+        game->OnGameScreenCreated(*screen);
+}
+
+void UIController::OnAnimEvent_StartGameScreenIntro()
+{
+    if (GameController* game = GameController::Instance())
+        game->StartIntro();
+}
+
+void UIController::OnAnimEvent_CreateGameOverScreen()
+{
+    Engine::GameObject* screen = CreateScreen(c_gameOverScreenTemplate, "GameOver", c_gameOverScreenPath, 2);
+    if (screen == nullptr)
+        return;
+    if (GameOverScreen* results = screen->GetComponent<GameOverScreen>())
+        results->OnScreenEntry();
+}
+
+void UIController::OnAnimEvent_SuspendGameOver()
+{
+    if (GameOverScreen* screen = ScreenAt<GameOverScreen>(c_gameOverScreenPath))
+        screen->OnAnimEvent_Suspend();
+}
+
+void UIController::OnAnimEvent_ResumeGameOver()
+{
+    if (GameOverScreen* screen = ScreenAt<GameOverScreen>(c_gameOverScreenPath))
+        screen->OnAnimEvent_Resume();
+}
+
+void UIController::OnAnimEvent_RefreshDictionary()
+{
+    if (DictionaryManager* dictionary = DictionaryManager::Instance())
+        dictionary->ReloadDictionaryWithConfig();
+}
+
+void UIController::OnWindowTransitionInEnd_InterstitialAdvert()
+{
+    // The desktop has no full-screen advert to show, so the window is left at once.
+    if (Engine::Animator* animator = WindowAnimator())
+        animator->SetTrigger("common_back");
+}
+
+void UIController::OnWindowTransitionInEnd_KiipPoptart()
+{
+    Quendle::Core::ClassicLog::Debug("UIController.OnWindowTransitionInEnd_KiipPoptart");
+}
+
+void UIController::OnInterstitialAdvertFinished()
+{
+    Engine::Console::Info("UIController.OnInterstitialAdvertFinished");
+    if (Engine::Animator* animator = WindowAnimator())
+        animator->SetTrigger("common_back");
+}
+
+void UIController::OnKiipPoptartFinished()
+{
+    const Engine::GameObject* advert = Engine::GameObject::FindObjectByName("InterstitialAdvert");
+    const Engine::GameObject* poptart = Engine::GameObject::FindObjectByName("KiipPoptart");
+    if ((advert != nullptr && advert->activeSelf()) || (poptart != nullptr && poptart->activeSelf())) {
+        if (Engine::Animator* animator = WindowAnimator())
+            animator->SetTrigger("common_back");
+    }
+}
+
+void UIController::OnAnimEvent_BootStart()
+{
+    Quendle::Core::ClassicLog::Debug("UIController.OnAnimEvent_BootStart");
+    StartCoroutine(DoBootSequence());
+}
+
+Engine::Task UIController::DoBootSequence()
+{
+    const double startTime = Engine::Time::realtimeSinceStartup();
+    if (RemoteConfigSettings* settings = RemoteConfigSettings::Instance())
+        co_await settings->Initialise();
+
+    const double budget = m_maxWaitForCorvaneRemoteConfig;
+    const auto withinBudget = [startTime, budget] { return Engine::Time::realtimeSinceStartup() - startTime < budget; };
+    if (budget > 0.0) {
+        const auto connectionReady = [] {
+            const Quendle::Corvane::IRequestManager* connection = Quendle::Corvane::CoreObjectManager::ServerConnection();
+            return connection != nullptr && connection->IsReady();
+        };
+        while (!connectionReady() && withinBudget())
+            co_await Engine::NextFrame();
+        if (RemoteConfigSettings* settings = RemoteConfigSettings::Instance())
+            settings->Reload();
+        std::shared_ptr<Quendle::Corvane::RemoteConfigService> rcs;
+        if (const auto* services = Quendle::Corvane::CoreObjectManager::ServiceManager())
+            rcs = services->GetService<Quendle::Corvane::RemoteConfigService>();
+        while (rcs && !rcs->ConfigLoadedFromServer() && withinBudget())
+            co_await Engine::NextFrame();
+        rcs.reset();
+    }
+
+    if (DictionaryManager* dictionary = DictionaryManager::Instance())
+        dictionary->Initialise();
+    ProfileManager* profile = ProfileManager::Instance();
+    if (profile != nullptr)
+        profile->Initialise();
+    if (AchievementsManager* achievements = AchievementsManager::Instance())
+        achievements->Initialise();
+
+    Engine::Animator* animator = WindowAnimator();
+    if (profile != nullptr && profile->GetNUFComplete()) {
+        Engine::Console::Info("!!!NUFComplete");
+        if (animator != nullptr)
+            animator->SetTrigger("boot_to_mainMenu");
+    } else {
+        Engine::Console::Info("!!!NUF NOT Complete");
+        if (GameController* game = GameController::Instance())
+            game->SetupGame(GameDefines::EGameMode::Normal);
+        if (animator != nullptr)
+            animator->SetTrigger("boot_to_game");
+    }
+}
+
+Engine::GameObject* UIController::CreateScreen(std::string_view templateName, std::string_view name,
+                                               std::string_view path, int index)
+{
+    if (Engine::GameObject* old = gameObject().Find(path))
+        Engine::DestroyImmediate(*old);
+    Engine::GameObject* menu = gameObject().Find(c_menuPath);
+    if (menu == nullptr)
+        return nullptr;
+    Engine::GameObject* screen = ScreenTemplates::Instantiate(templateName, *menu, index);
+    if (screen == nullptr)
+        return nullptr;
+    screen->SetName(std::string(name));
+    if (const Engine::GameObject* mainMenu = gameObject().Find(c_mainMenuPath)) {
+        const auto* from = mainMenu->GetComponent<Engine::RectTransform>();
+        auto* to = screen->GetComponent<Engine::RectTransform>();
+        if (from != nullptr && to != nullptr) {
+            to->SetOffsetMin(from->offsetMin());
+            to->SetOffsetMax(from->offsetMax());
+        }
+    }
+    screen->transform().localScale = {1.0f, 1.0f, 1.0f};
+    screen->SetActive(true);
+    if (Engine::Animator* animator = screen->GetComponent<Engine::Animator>())
+        animator->Update(0.001f);
+    return screen;
 }
 
 Engine::Animator* UIController::WindowAnimator()

@@ -15,6 +15,7 @@
 #include "core/singletons/Singleton.h"
 #include "engine/core/Handle.h"
 #include "engine/core/MethodRegistry.h"
+#include "engine/core/Task.h"
 
 #include <cstdint>
 #include <string_view>
@@ -52,6 +53,42 @@ public:
     // FacebookTipIndex for a player signed in with the social network, wrapping to 0.
     std::int32_t GetNextTipIndex();
 
+    // The start-up sequence: settings, the bounded waits for the backend, the managers, then
+    // the main menu or (new players) the first game.
+    Engine::Task DoBootSequence();
+    void OnAnimEvent_BootStart();
+
+    // Banner adverts take 80 units off the top of "Menu" and show "Banner".
+    void RefreshBannerAdSizing();
+    void OnButtonPress_GameStart();
+
+    void TransitionBackgroundToRed();
+    void TransitionBackgroundToBeige();
+    void TransitionBackgroundToYellow();
+    void TransitionBackgroundToBlue();
+    void TransitionBackgroundToGreen();
+    void TransitionBackgroundToPurple();
+
+    void ToggleLOCDebugMode();
+    void UpdateLOCDebugMode();
+    void OnButtonPress_PreviousLanguage();
+    void OnButtonPress_NextLanguage();
+    bool IsLOCDebugModeEnabled() const { return m_DebugEnableLOCDebug; }
+    void ToggleAchievementDebugMode() { m_DebugEnableAchievementDebug = !m_DebugEnableAchievementDebug; }
+    bool IsAchievementDebugModeEnabled() const { return m_DebugEnableAchievementDebug; }
+
+    void OnWindowEnter_MainMenu();
+    void OnAnimEvent_CreateGameScreen();
+    void OnAnimEvent_StartGameScreenIntro();
+    void OnAnimEvent_CreateGameOverScreen();
+    void OnAnimEvent_SuspendGameOver();
+    void OnAnimEvent_ResumeGameOver();
+    void OnAnimEvent_RefreshDictionary();
+    void OnWindowTransitionInEnd_InterstitialAdvert();
+    void OnWindowTransitionInEnd_KiipPoptart();
+    void OnInterstitialAdvertFinished();
+    void OnKiipPoptartFinished();
+
     void OnAnimEvent_DeactivateGameScreen();
     void OnAnimEvent_GameOverIntroFinished();
     void OnAnimEvent_DeactivateGameOverScreen();
@@ -67,10 +104,30 @@ public:
     // The last tip index handed out; -1 before the first.
     std::int32_t current_tip_index = -1;
 
+    static inline bool m_bannerAdvertOnTop = true;
+    // Real-time budget of the start-up's waits for the backend, in seconds.
+    float m_maxWaitForCorvaneRemoteConfig = 3.0f;
+    Engine::Handle<Engine::GameObject> m_bannerNode;
+    float m_menuAnchoredPositionOriginal[3] = {0.0f, 0.0f, 0.0f};
+    float m_menuSizeDeltaOriginal[3] = {0.0f, 0.0f, 0.0f};
+    bool m_DebugEnableLOCDebug = false;
+    bool m_DebugEnableAchievementDebug = false;
+
+    // Resource names of the stored game and results screen templates.
+    static constexpr std::string_view c_gameScreenTemplate = "Templates/Game";
+    static constexpr std::string_view c_gameOverScreenTemplate = "Templates/GameOver";
+    static constexpr std::string_view c_mainMenuPath = "Menu/MainMenu";
+    static constexpr std::string_view c_bannerPath = "Banner";
+
 protected:
     void Start() override;
 
 private:
     Engine::Animator* WindowAnimator();
     void DeactivateNode(std::string_view path);
+    // A fresh copy of a stored screen template under "Menu" at `index`, replacing the old.
+    Engine::GameObject* CreateScreen(std::string_view templateName, std::string_view name, std::string_view path,
+                                     int index);
+    template <typename Screen>
+    Screen* ScreenAt(std::string_view path) const;
 };

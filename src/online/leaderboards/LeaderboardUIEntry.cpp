@@ -1,0 +1,84 @@
+#include "online/leaderboards/LeaderboardUIEntry.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Colour.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/round/GameDefines.h"
+#include "ui/audio/AudioController.h"
+#include "ui/screens/MainMenuScreen.h"
+
+#include <string>
+
+void LeaderboardUIEntry::BindMembers(Engine::TypeBinder<LeaderboardUIEntry>& binder)
+{
+    binder.Field("m_isFirst", &LeaderboardUIEntry::m_isFirst);
+}
+
+Engine::GameObject* LeaderboardUIEntry::Node(const char* path) const { return gameObject().Find(path); }
+
+Engine::Text* LeaderboardUIEntry::TextAt(const char* path) const
+{
+    Engine::GameObject* node = Node(path);
+    return node != nullptr ? node->GetComponent<Engine::Text>() : nullptr;
+}
+
+Engine::Image* LeaderboardUIEntry::ImageAt(const char* path) const
+{
+    Engine::GameObject* node = Node(path);
+    return node != nullptr ? node->GetComponent<Engine::Image>() : nullptr;
+}
+
+void LeaderboardUIEntry::Show(const char* path, bool shown) const
+{
+    if (Engine::GameObject* node = Node(path))
+        node->SetActive(shown);
+}
+
+void LeaderboardUIEntry::SetScore(const std::optional<Quendle::Corvane::V1::LeaderboardScore>& row, bool isPlayer)
+{
+    Show("Active", row.has_value());
+    Show("Inactive", !row.has_value());
+    if (!row)
+        return;
+    if (Engine::Text* rank = TextAt("Active/Rank"))
+        rank->SetText(std::to_string(row->Rank));
+    if (Engine::Text* score = TextAt("Active/Score"))
+        score->SetText(std::to_string(row->Score));
+    if (Engine::Text* name = TextAt("Active/Name")) {
+        name->SetText(row->Alias);
+        name->SetColour(m_isFirst ? GameDefines::LeaderboardTextColourFirst : GameDefines::LeaderboardTextColourNormal);
+    }
+    if (Engine::Image* background = ImageAt("Active/Background"))
+        background->SetColour(isPlayer ? GameDefines::LeaderboardBGColourPlayer : GameDefines::LeaderboardBGColourNormal);
+    Show("Active/Line", row->Rank != 0);
+    RefreshImage(row->UserID, isPlayer);
+}
+
+void LeaderboardUIEntry::RefreshImage(std::int64_t, bool)
+{
+    // Pictures come with the social sign-in; until one is known the placeholder shows.
+    Show("Active/Picture/Image", false);
+    Show("Active/Picture/Mask", false);
+    Show("Active/RankShadow", false);
+    Show("Active/Picture/Empty", true);
+}
+
+void LeaderboardUIEntry::SetEmpty()
+{
+    Show("Inactive", true);
+    Show("Active", false);
+}
+
+void LeaderboardUpsell::BindMembers(Engine::TypeBinder<LeaderboardUpsell>& binder)
+{
+    binder.Method("OnButtonPress_InviteFriends", &LeaderboardUpsell::OnButtonPress_InviteFriends);
+}
+
+void LeaderboardUpsell::OnButtonPress_InviteFriends()
+{
+    if (AudioController* audio = AudioController::Instance())
+        audio->PlayMenuButtonClick();
+    for (MainMenuScreen* menu : Engine::GameObject::FindObjectsOfType<MainMenuScreen>())
+        menu->OnButtonPress_InviteFriends();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// One row of the friends' leaderboard on the main menu: rank, score, alias, the row and
+// name colours, and the profile picture (or its placeholder). A filled row shows its
+// "active" content, an empty one its "inactive" content. The widgets are found by their
+// names below the row ("Active", "Inactive", "Active/Rank", "Active/Score", "Active/Name",
+// "Active/Background", "Active/Line", "Active/Picture/Image", "Active/Picture/Mask",
+// "Active/Picture/Empty", "Active/RankShadow") when the template does not set them.
+// Main thread only; a scene component.
+
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/core/MethodRegistry.h"
+#include "online/leaderboards/LeaderboardService.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace Engine {
+class GameObject;
+class Image;
+class Text;
+} // namespace Engine
+
+class LeaderboardUIEntry : public Engine::Component {
+    ENGINE_COMPONENT(LeaderboardUIEntry, "LeaderboardUIEntry")
+
+public:
+    static void BindMembers(Engine::TypeBinder<LeaderboardUIEntry>& binder);
+
+    void SetScore(const std::optional<Quendle::Corvane::V1::LeaderboardScore>& row, bool isPlayer);
+    void RefreshImage(std::int64_t userId, bool isPlayer);
+    void SetEmpty();
+
+    bool m_isFirst = false;
+
+private:
+    Engine::GameObject* Node(const char* path) const;
+    Engine::Text* TextAt(const char* path) const;
+    Engine::Image* ImageAt(const char* path) const;
+    void Show(const char* path, bool shown) const;
+};
+
+// The last row of the leaderboard panel: its button invites friends through the social
+// network, as the main menu's own invite does.
+class LeaderboardUpsell : public Engine::Component {
+    ENGINE_COMPONENT(LeaderboardUpsell, "LeaderboardUpsell")
+
+public:
+    static void BindMembers(Engine::TypeBinder<LeaderboardUpsell>& binder);
+    void OnButtonPress_InviteFriends();
+};

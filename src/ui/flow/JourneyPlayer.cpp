@@ -1,0 +1,288 @@
+#include "ui/flow/JourneyPlayer.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Console.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/render/FrameCapture.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Pointer.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/round/GameController.h"
+#include "game/stats/OverallStatsTracker.h"
+#include "ui/flow/BackKey.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// Code points of a word (UTF-8).
+std::vector<std::string> Letters(const std::string& word)
+{
+    std::vector<std::string> letters;
+    for (std::size_t at = 0; at < word.size();) {
+        const auto lead = static_cast<unsigned char>(word[at]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        letters.push_back(word.substr(at, length));
+        at += length;
+    }
+    return letters;
+}
+
+bool InState(const std::string& state, std::initializer_list<const char*> states)
+{
+    return std::any_of(states.begin(), states.end(), [&](const char* s) { return state == s; });
+}
+
+} // namespace
+
+void JourneyPlayer::Begin(std::ostream& out, Engine::Renderer* renderer, std::optional<std::filesystem::path> captures,
+                          bool confirmQuit)
+{
+    m_out = &out;
+    m_renderer = renderer;
+    m_captures = std::move(captures);
+    m_confirmQuit = confirmQuit;
+    StartCoroutine(Run());
+}
+
+Engine::GameObject* JourneyPlayer::Ui() const { return Engine::GameObject::FindObjectByName("UI"); }
+
+std::string JourneyPlayer::WindowState() const
+{
+    const Engine::GameObject* ui = Ui();
+    const Engine::Animator* graph = ui != nullptr ? ui->GetComponent<Engine::Animator>() : nullptr;
+    return graph != nullptr ? std::string(graph->CurrentState()) : std::string();
+}
+
+void JourneyPlayer::Update()
+{
+    const std::string state = WindowState();
+    if (!state.empty() && (m_statesSeen.empty() || m_statesSeen.back() != state))
+        m_statesSeen.push_back(state);
+}
+
+Engine::Vector2 JourneyPlayer::CentreOf(const Engine::GameObject& node)
+{
+    const Engine::Rect rect = Engine::RectTransform::ScreenRectOf(node);
+    return rect.min + rect.size * 0.5f;
+}
+
+Engine::Task JourneyPlayer::Frames(int count)
+{
+    for (int i = 0; i < count; ++i)
+        co_await Engine::NextFrame();
+}
+
+Engine::Task JourneyPlayer::Until(std::function<bool()> done, double seconds, std::string what)
+{
+    const double start = Engine::Time::realtimeSinceStartup();
+    while (!done()) {
+        if (Engine::Time::realtimeSinceStartup() - start > seconds) {
+            Engine::Console::Error("Journey: gave up waiting for " + what + " (window state " + WindowState() + ")");
+            m_failed = true;
+            co_return;
+        }
+        co_await Engine::NextFrame();
+    }
+}
+
+Engine::Task JourneyPlayer::Tap(Engine::GameObject* node)
+{
+    if (node == nullptr) {
+        m_failed = true;
+        co_return;
+    }
+    const Engine::Vector2 at = CentreOf(*node);
+    Engine::Pointer::Press(at);
+    co_await Frames(2);
+    Engine::Pointer::Release();
+    co_await Frames(2);
+}
+
+Engine::Task JourneyPlayer::TapPath(std::string path)
+{
+    Engine::GameObject* ui = Ui();
+    Engine::GameObject* node = ui != nullptr ? ui->Find(path) : nullptr;
+    if (node == nullptr) {
+        Engine::Console::Error("Journey: no node at UI/" + path);
+        m_failed = true;
+        co_return;
+    }
+    co_await Tap(node);
+}
+
+Engine::Task JourneyPlayer::Capture(std::string name)
+{
+    if (m_renderer == nullptr || !m_captures)
+        co_return;
+    co_await Engine::WaitForEndOfFrame();
+    if (m_renderer->IsOffscreen())
+        m_renderer->DrawFrame();
+    if (Engine::FrameCapture::Save(*m_renderer, *m_captures, name)) {
+        m_saved.push_back(name);
+        if (m_out != nullptr)
+            *m_out << "Saved " << (*m_captures / name).string() << "\n";
+        if (m_captureListener)
+            m_captureListener(name, *m_renderer);
+    }
+}
+
+Engine::Task JourneyPlayer::PlayRound(int words, bool dragOne)
+{
+    GameController* game = GameController::Instance();
+    Engine::GameObject* ui = Ui();
+    if (game == nullptr || ui == nullptr) {
+        m_failed = true;
+        co_return;
+    }
+    for (int played = 0; played < words; ++played) {
+        co_await Until([game] { return game->game_active && game->current_entry != nullptr; }, 10.0,
+                       "a dealt letter set");
+        if (m_failed)
+            co_return;
+        co_await Frames(12);
+        if (!game->game_active)
+            co_return;
+        const auto& entry = game->current_entry;
+        std::string word;
+        for (const auto& candidate : entry->words) {
+            if (candidate != nullptr && candidate->IsNormal()) {
+                word = candidate->letters;
+                break;
+            }
+        }
+        // The buttons that spell the word, left to right in spelling order.
+        std::vector<int> buttons;
+        std::array<bool, GameController::NumLetters> planned{};
+        for (const std::string& letter : Letters(word)) {
+            for (int i = 0; i < GameController::NumLetters; ++i) {
+                const CrossLetter& cross = game->board.cross_letters[static_cast<std::size_t>(i)];
+                if (!planned[static_cast<std::size_t>(i)] && !cross.used && cross.letter == letter) {
+                    planned[static_cast<std::size_t>(i)] = true;
+                    buttons.push_back(i);
+                    break;
+                }
+            }
+        }
+        if (buttons.size() != static_cast<std::size_t>(GameController::NumLetters)) {
+            Engine::Console::Error("Journey: cannot find the letters of " + word + " on the tiles");
+            m_failed = true;
+            co_return;
+        }
+        Engine::GameObject* screen = ui->Find("Menu/Game");
+        if (screen == nullptr) {
+            m_failed = true;
+            co_return;
+        }
+        const auto tile = [screen](int i) { return screen->Find("CrossLetters/Letter" + std::to_string(i)); };
+        const bool drag = dragOne && played == 1;
+        if (drag) {
+            Engine::GameObject* first = tile(buttons.front());
+            Engine::Pointer::Press(CentreOf(*first->Find("DragZone")));
+            co_await Frames(2);
+            for (std::size_t i = 1; i < buttons.size(); ++i) {
+                const Engine::Vector2 from = CentreOf(*tile(buttons[i - 1])->Find("DragZone"));
+                const Engine::Vector2 to = CentreOf(*tile(buttons[i])->Find("DragZone"));
+                for (int step = 1; step <= 4; ++step) {
+                    Engine::Pointer::MoveTo(from + (to - from) * (static_cast<float>(step) / 4.0f));
+                    co_await Frames(1);
+                }
+            }
+            Engine::Pointer::Release();
+            co_await Frames(2);
+        } else {
+            for (std::size_t i = 0; i < buttons.size(); ++i) {
+                co_await Tap(tile(buttons[i]));
+                if (played == 2 && i == 1)
+                    co_await Capture(m_saved.size() < 3 ? "round1.png" : "round2.png");
+                co_await Frames(3);
+            }
+        }
+        if (m_out != nullptr)
+            *m_out << "  " << word << (drag ? " (drag)" : " (tap)") << "  score " << game->score << "\n";
+        co_await Frames(20);
+    }
+}
+
+Engine::Task JourneyPlayer::Run()
+{
+    const auto state = [this] { return WindowState(); };
+    co_await Frames(20);
+    co_await Capture("boot.png");
+    co_await Until([&] { return InState(state(), {"Game", "GamePlaying", "MainMenuIdle"}); }, 20.0,
+                   "the first screen");
+    if (m_failed)
+        co_return;
+    if (state() == "MainMenuIdle") {
+        // A returning player starts on the main menu.
+        const Engine::GameObject* ui = Ui();
+        const Engine::GameObject* high = ui != nullptr ? ui->Find("Menu/MainMenu/TopPanel/HighScore/Value") : nullptr;
+        const Engine::Text* text = high != nullptr ? high->GetComponent<Engine::Text>() : nullptr;
+        if (m_out != nullptr)
+            *m_out << "Main menu first, high score " << (text != nullptr ? text->text() : std::string("?")) << "\n";
+        co_await TapPath("Menu/MainMenu/PlayButton");
+        if (m_failed)
+            co_return;
+    }
+    const GameController* game = GameController::Instance();
+    if (m_out != nullptr)
+        *m_out << "First round" << (game != nullptr && game->nuf_active ? " (tutorial)" : "") << "\n";
+    co_await Until([&] { return state() == "GamePlaying"; }, 10.0, "the round to start");
+    if (m_failed)
+        co_return;
+    co_await PlayRound(5, true);
+    if (m_failed)
+        co_return;
+    co_await Until([&] { return state() == "GameOverIdle"; }, 240.0, "the results");
+    if (m_failed)
+        co_return;
+    co_await Frames(30);
+    co_await Capture("results1.png");
+    co_await TapPath("Menu/GameOver/Continue");
+    if (m_failed)
+        co_return;
+    co_await Until([&] { return state() == "MainMenuIdle"; }, 10.0, "the main menu");
+    if (m_failed)
+        co_return;
+    co_await Frames(20);
+    co_await Capture("mainmenu.png");
+    co_await TapPath("Menu/MainMenu/PlayButton");
+    if (m_failed)
+        co_return;
+    co_await Until([&] { return state() == "GamePlaying"; }, 10.0, "the second round");
+    if (m_failed)
+        co_return;
+    if (m_out != nullptr)
+        *m_out << "Second round\n";
+    co_await PlayRound(4, true);
+    if (m_failed)
+        co_return;
+    co_await Until([&] { return state() == "GameOverIdle"; }, 240.0, "the second results");
+    if (m_failed)
+        co_return;
+    co_await Frames(30);
+    co_await Capture("results2.png");
+    co_await TapPath("Menu/GameOver/Continue");
+    if (m_failed)
+        co_return;
+    co_await Until([&] { return state() == "MainMenuIdle"; }, 10.0, "the main menu again");
+    if (m_failed)
+        co_return;
+    co_await Frames(10);
+    Quendle::UI::BackKey::Press();
+    co_await Until([&] { return state() == "QuitPopup"; }, 5.0, "the quit popup");
+    if (m_failed)
+        co_return;
+    co_await Frames(20);
+    co_await Capture("quit.png");
+    if (const OverallStatsTracker* stats = OverallStatsTracker::Instance(); stats != nullptr && m_out != nullptr)
+        *m_out << "Stored: games " << stats->StatGameCount() << ", high score " << stats->StatHighScore() << "\n";
+    if (m_failed)
+        co_return;
+    m_finished = true;
+    if (m_confirmQuit)
+        co_await TapPath("Menu/QuitPopup/Panel/QuitButton");
+}

@@ -1,0 +1,84 @@
+#pragma once
+// A scripted player for the whole game, driving it as a person would: through the pointer
+// (press and release over the on-screen letter tiles and buttons, one drag across the
+// tiles) and the back key, never by calling the screens. It plays from the start-up
+// through the first round (the tutorial on a first launch), the results, the main menu and
+// a second round to its results, back to the main menu, then asks to quit and confirms.
+// With a renderer and a folder it saves a picture of every screen and of each round in
+// play ("boot.png", "round1.png", "results1.png", "mainmenu.png", "round2.png",
+// "results2.png", "quit.png"); an offscreen renderer draws only the frames it saves.
+//
+// It runs as a task on its own component, frame by frame, so it works on virtual time
+// (headless) and in the real window alike; the window must not feed the pointer from the
+// mouse meanwhile. A step that waits longer than its limit fails the journey (logged).
+// Main thread only; a scene component.
+
+#include "engine/core/Component.h"
+#include "engine/core/MethodRegistry.h"
+#include "engine/core/Task.h"
+#include "engine/ui/Vector2.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+class GameObject;
+class Renderer;
+} // namespace Engine
+
+class JourneyPlayer : public Engine::Component {
+    ENGINE_COMPONENT(JourneyPlayer, "JourneyPlayer")
+
+public:
+    static void BindMembers(Engine::TypeBinder<JourneyPlayer>&) {}
+
+    // Starts the journey; `out` (kept) receives the report, `renderer` (kept, may be null)
+    // draws the pictures saved into `captures` (may be empty: none saved).
+    void Begin(std::ostream& out, Engine::Renderer* renderer, std::optional<std::filesystem::path> captures,
+               bool confirmQuit = true);
+
+    // Called right after each picture is saved, while the screen still shows it.
+    void SetCaptureListener(std::function<void(const std::string& name, Engine::Renderer& renderer)> listener)
+    {
+        m_captureListener = std::move(listener);
+    }
+
+    bool Finished() const noexcept { return m_finished; }
+    bool Failed() const noexcept { return m_failed; }
+    // The window graph's current state, and the pictures saved so far.
+    std::string WindowState() const;
+    const std::vector<std::string>& Saved() const noexcept { return m_saved; }
+    // The window states seen, in order, each once when entered.
+    const std::vector<std::string>& StatesSeen() const noexcept { return m_statesSeen; }
+
+    // The centre of a node on the screen, in pointer space.
+    static Engine::Vector2 CentreOf(const Engine::GameObject& node);
+
+protected:
+    void Update() override;
+
+private:
+    Engine::Task Run();
+    Engine::Task Frames(int count);
+    Engine::Task Until(std::function<bool()> done, double seconds, std::string what);
+    Engine::Task Tap(Engine::GameObject* node);
+    Engine::Task TapPath(std::string path);
+    Engine::Task PlayRound(int words, bool dragOne);
+    Engine::Task Capture(std::string name);
+    Engine::GameObject* Ui() const;
+
+    std::ostream* m_out = nullptr;
+    Engine::Renderer* m_renderer = nullptr;
+    std::optional<std::filesystem::path> m_captures;
+    bool m_confirmQuit = true;
+    bool m_finished = false;
+    bool m_failed = false;
+    std::vector<std::string> m_saved;
+    std::vector<std::string> m_statesSeen;
+    std::function<void(const std::string&, Engine::Renderer&)> m_captureListener;
+};
