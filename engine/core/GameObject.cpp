@@ -110,6 +110,20 @@ std::size_t GameObject::SiblingIndex() const
     return static_cast<std::size_t>(found - siblings.begin());
 }
 
+void GameObject::SetSiblingIndex(std::size_t index)
+{
+    auto& siblings = m_parent != nullptr ? m_parent->m_children : SceneOps::RootsOf(*this);
+    const auto found = std::find_if(siblings.begin(), siblings.end(),
+                                    [this](const std::unique_ptr<GameObject>& o) { return o.get() == this; });
+    if (found == siblings.end())
+        return;
+    std::unique_ptr<GameObject> self = std::move(*found);
+    siblings.erase(found);
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(std::min(index, siblings.size())), std::move(self));
+    // Scene order is hook order among equals.
+    SceneOps::State().hookOrderStale = true;
+}
+
 GameObject* GameObject::Find(std::string_view path) const
 {
     if (path.empty())

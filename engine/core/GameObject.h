@@ -81,6 +81,9 @@ public:
     std::size_t ChildCount() const noexcept { return m_children.size(); }
     GameObject& Child(std::size_t index) const { return *m_children.at(index); }
     std::size_t SiblingIndex() const;
+    // Moves this object to position `index` among its siblings (past the end: last). Sibling
+    // order is draw and hit-test order.
+    void SetSiblingIndex(std::size_t index);
     // "A/B/C" below this object: the first child with each name, inactive ones included.
     GameObject* Find(std::string_view path) const;
     // Names from the root down, joined with '/'.

@@ -136,3 +136,19 @@ TEST_F(SceneTest, ActivationInsideABatchWaitsForItsClose)
 
 } // namespace
 } // namespace EngineTests
+
+TEST(SceneSiblingOrder, SetSiblingIndexMovesAChildAndClampsPastTheEnd)
+{
+    Engine::Runtime runtime;
+    Engine::GameObject& parent = Engine::GameObject::Create("Parent");
+    Engine::GameObject& a = Engine::GameObject::Create("A", &parent);
+    Engine::GameObject& b = Engine::GameObject::Create("B", &parent);
+    Engine::GameObject& c = Engine::GameObject::Create("C", &parent);
+    c.SetSiblingIndex(0);
+    EXPECT_EQ(c.SiblingIndex(), 0u);
+    EXPECT_EQ(a.SiblingIndex(), 1u);
+    EXPECT_EQ(b.SiblingIndex(), 2u);
+    c.SetSiblingIndex(99);
+    EXPECT_EQ(c.SiblingIndex(), 2u);
+    EXPECT_EQ(&parent.Child(0), &a);
+}
