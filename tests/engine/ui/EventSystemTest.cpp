@@ -78,6 +78,22 @@ TEST_F(EventSystemTest, ATapEntersOnPressThenClicksAndExitsOnRelease)
     Release();
     EXPECT_EQ(Journal(), (std::vector<std::string>{"Button.up", "Button.click", "Button.exit", "Panel.exit"}));
     static_cast<void>(label);
+
+    // A click that goes down and up between two frames is not lost.
+    Journal().clear();
+    Engine::Pointer::Press(At(0.5f, 0.25f));
+    Engine::Pointer::Release();
+    Frame(1.0 / 60.0);
+    EXPECT_EQ(Entries("Button.click").size(), 1u);
+    // Nor is a second press made before the first one's release was seen.
+    PressAt(At(0.5f, 0.25f));
+    Journal().clear();
+    Engine::Pointer::Release();
+    Engine::Pointer::Press(At(0.5f, 0.25f));
+    Frame(1.0 / 60.0);
+    Release();
+    EXPECT_EQ(Entries("Button.click").size(), 2u);
+    EXPECT_EQ(Entries("Button.down").size(), 1u);
 }
 
 TEST_F(EventSystemTest, ReleasingOverAnotherNodeDoesNotClickAndEnteringFollowsTheFinger)
