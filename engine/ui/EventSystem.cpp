@@ -3,11 +3,14 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ExecuteEvents.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Pointer.h"
 #include "engine/ui/PointerHandlers.h"
 #include "engine/ui/RaycastTarget.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +27,9 @@ Handle<EventSystem>& CurrentStore()
 
 bool IsTarget(const GameObject& node)
 {
-    if (const Image* image = node.GetComponent<Image>(); image != nullptr && image->enabled())
+    if (const Image* image = node.GetComponent<Image>(); image != nullptr && image->enabled() && image->raycastTarget())
+        return true;
+    if (const Text* text = node.GetComponent<Text>(); text != nullptr && text->enabled() && text->raycastTarget())
         return true;
     const RaycastTarget* target = node.GetComponent<RaycastTarget>();
     if (target == nullptr)
@@ -36,6 +41,13 @@ bool IsTarget(const GameObject& node)
 // The top-most target at `point` in the subtree of `node`, placed at `placement`.
 GameObject* Visit(GameObject& node, const RectTransform::Placement& placement, Vector2 point)
 {
+    // Nothing below a group that lets raycasts through, or outside a mask, can be hit.
+    if (const CanvasGroup* group = node.GetComponent<CanvasGroup>();
+        group != nullptr && group->enabled() && !group->blocksRaycasts())
+        return nullptr;
+    if (const RectMask* mask = node.GetComponent<RectMask>();
+        mask != nullptr && mask->enabled() && !placement.screen.Contains(point))
+        return nullptr;
     for (std::size_t i = node.ChildCount(); i-- > 0;) {
         GameObject& child = node.Child(i);
         if (!child.activeSelf())
