@@ -30,6 +30,7 @@
 #include "engine/platform/PlatformOptions.h"
 #include "engine/render/FrameCapture.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/EventSystem.h"
 
 #include <charconv>
 #include <chrono>
@@ -150,6 +151,10 @@ void BuildBootScene()
     const std::int32_t session = Quendle::Core::Parameters::SessionCount();
     // The music starts with the first frame.
     AudioController::Instance();
+    // The pointer reaches every canvas of every scene through one event system.
+    Engine::GameObject& events = Engine::GameObject::Create("EventSystem");
+    events.AddComponent<Engine::EventSystem>();
+    Engine::GameObject::DontDestroyOnLoad(events);
 
     const int category = Quendle::Core::Logging::ConsoleLog::CreateCategory("Zindle");
     Quendle::Core::Logging::Log::Info(category, "Zindle {0} started, session {1}, data in {2}",
