@@ -154,7 +154,7 @@ void BuildBootScene()
     const std::int32_t session = Quendle::Core::Parameters::SessionCount();
     // The music starts with the first frame.
     AudioController::Instance();
-
+    // The game's scene brings the event system the pointer reaches every canvas through.
     GameScene::Build();
 
     const int category = Quendle::Core::Logging::ConsoleLog::CreateCategory("Zindle");

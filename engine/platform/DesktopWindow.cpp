@@ -242,6 +242,13 @@ void DesktopWindow::Pump()
             m_impl->lifecycle.OnWindowEvent(WindowEvent::CloseRequested);
         } else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
             m_impl->HandleKey(event.key);
+        } else if ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+                   && event.button.button == SDL_BUTTON_LEFT) {
+            // Each change as it came, so a click shorter than a frame still counts.
+            Pointer::NoteButton(event.type == SDL_MOUSEBUTTONDOWN);
+        } else if (event.type == SDL_MOUSEWHEEL) {
+            const float direction = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            Pointer::AddScroll(Vector2{event.wheel.preciseX * direction, event.wheel.preciseY * direction});
         }
     }
     if (m_mouseIsPointer)

@@ -2,6 +2,7 @@
 
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
@@ -175,9 +176,14 @@ void Button::SetScales(float highlighted, float pressed) noexcept
     m_pressedScale = pressed;
 }
 
-Button::State Button::state() const noexcept
+bool Button::IsInteractable() const
 {
-    if (!m_interactable)
+    return m_interactable && CanvasGroup::IsInteractable(gameObject());
+}
+
+Button::State Button::state() const
+{
+    if (!IsInteractable())
         return State::Disabled;
     if (m_pointerDown && m_pointerInside)
         return State::Pressed;
@@ -362,7 +368,7 @@ void Button::Call(const Binding& binding, std::string_view ownerName, std::strin
 
 bool Button::Run(const std::vector<Binding>& list, std::string_view what, bool checkState)
 {
-    if (checkState && (!m_interactable || !isActiveAndEnabled()))
+    if (checkState && (!IsInteractable() || !isActiveAndEnabled()))
         return false;
     // A bound method may change this button's bindings, or destroy the button and any
     // target: run the bindings present now, from a copy, and check each target just

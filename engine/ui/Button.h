@@ -16,8 +16,8 @@
 // Pointer events (EventSystem.h) drive it: a click delivered to the node runs Click, and,
 // while it has begin-drag bindings, it takes drags that begin on it (BeginDrag); without
 // them a drag passes to what lies above (a scroll view). Click and BeginDrag run the
-// bindings only when the button is interactable, active and enabled, and return whether
-// they did; InvokeClick runs the click bindings whatever the state (the click event as
+// bindings only when the button is interactable (its flag, and every canvas group above
+// it allowing interaction), active and enabled, and return whether they did; InvokeClick runs the click bindings whatever the state (the click event as
 // other components raise it). An exception thrown by a bound method reaches the caller.
 //
 // States and their look: disabled (not interactable), pressed (the finger went down on it
@@ -115,7 +115,9 @@ public:
     void SetTargetGraphic(std::string path) { m_targetGraphic = std::move(path); }
     void SetTints(Colour highlighted, Colour pressed, Colour disabled) noexcept;
     void SetScales(float highlighted, float pressed) noexcept;
-    State state() const noexcept;
+    State state() const;
+    // The flag, and every canvas group above allowing interaction.
+    bool IsInteractable() const;
 
     void OnPointerEnter(PointerEventData& data) override;
     void OnPointerExit(PointerEventData& data) override;

@@ -3,11 +3,14 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ExecuteEvents.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Pointer.h"
 #include "engine/ui/PointerHandlers.h"
 #include "engine/ui/RaycastTarget.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +27,9 @@ Handle<EventSystem>& CurrentStore()
 
 bool IsTarget(const GameObject& node)
 {
-    if (const Image* image = node.GetComponent<Image>(); image != nullptr && image->enabled())
+    if (const Image* image = node.GetComponent<Image>(); image != nullptr && image->enabled() && image->raycastTarget())
+        return true;
+    if (const Text* text = node.GetComponent<Text>(); text != nullptr && text->enabled() && text->raycastTarget())
         return true;
     const RaycastTarget* target = node.GetComponent<RaycastTarget>();
     if (target == nullptr)
@@ -36,6 +41,13 @@ bool IsTarget(const GameObject& node)
 // The top-most target at `point` in the subtree of `node`, placed at `placement`.
 GameObject* Visit(GameObject& node, const RectTransform::Placement& placement, Vector2 point)
 {
+    // Nothing below a group that lets raycasts through, or outside a mask, can be hit.
+    if (const CanvasGroup* group = node.GetComponent<CanvasGroup>();
+        group != nullptr && group->enabled() && !group->blocksRaycasts())
+        return nullptr;
+    if (const RectMask* mask = node.GetComponent<RectMask>();
+        mask != nullptr && mask->enabled() && !placement.screen.Contains(point))
+        return nullptr;
     for (std::size_t i = node.ChildCount(); i-- > 0;) {
         GameObject& child = node.Child(i);
         if (!child.activeSelf())
@@ -134,29 +146,40 @@ void EventSystem::OnDisable()
 
 void EventSystem::Process()
 {
+    // One system answers the pointer: the current one.
+    if (Current() != this)
+        return;
     const PointerState state = Pointer::Current();
+    const PointerChanges changes = Pointer::TakeChanges();
     const Vector2 scroll = Pointer::TakeScroll();
-    const bool pressed = state.primaryHeld && !m_held;
-    const bool released = !state.primaryHeld && m_held;
+    const bool wasHeld = m_held;
+    const bool held = state.primaryHeld;
+    m_held = held;
+    // What happened since the last frame, in order: the press under way ended, a new
+    // press began, and, for a click that went down and up between two frames, it ended.
+    const bool endPress = wasHeld && (!held || changes.releases > 0);
+    const bool tapBetween = !wasHeld && !held && changes.presses > 0;
+    const bool startPress = held ? !wasHeld || changes.releases > 0 : tapBetween;
     const bool scrolled = scroll.x != 0.0f || scroll.y != 0.0f;
-    m_held = state.primaryHeld;
-    if (!state.primaryHeld && !released && !scrolled) {
+    if (!held && !wasHeld && !tapBetween && !scrolled) {
         m_data.position = state.position;
         return;
     }
-    if (pressed || (scrolled && !state.primaryHeld))
+    if (startPress || (scrolled && !held))
         RefreshCanvases();
     GameObject* hit = HitTest(state.position);
-    m_data.delta = pressed ? Vector2{} : state.position - m_data.position;
+    m_data.delta = startPress ? Vector2{} : state.position - m_data.position;
     m_data.position = state.position;
     m_data.scrollDelta = scroll;
     m_data.hit = Handle<GameObject>(hit);
 
-    if (pressed)
-        Press(hit);
-    else if (state.primaryHeld)
-        Move(hit);
-    if (released)
+    if (endPress)
+        Release(m_data.hit.Get());
+    if (startPress)
+        Press(m_data.hit.Get());
+    else if (held)
+        Move(m_data.hit.Get());
+    if (tapBetween)
         Release(m_data.hit.Get());
     if (scrolled)
         Scroll(m_data.hit.Get());

@@ -20,13 +20,14 @@
 // press receiver that is not the drag receiver gets its up at once), then Drag on every
 // move. On the release: up to the press receiver, a click when the finger is still over
 // the press receiver's node and the press did not become a drag, EndDrag when it did,
-// then exit from every node entered. Wheel movement goes to the nearest scroll receiver
+// then exit from every node entered. A click that went down and up between two frames
+// is delivered whole in the next one. Wheel movement goes to the nearest scroll receiver
 // under the pointer. A receiver may destroy any node, itself included: every node is held
 // by weak handle and checked before each delivery.
 //
 // The system runs at the start of each frame, with the frame's outside input and before
 // any component's Update, so a handler's effect is seen by every Update of that frame.
-// The most recently enabled one is Current(). SendClick needs no system: it delivers a click
+// The most recently enabled one is Current(), and only it answers the pointer. SendClick needs no system: it delivers a click
 // with fresh event data to every click receiver on one node (the back key's button).
 // Authored field: "m_dragThreshold" (canvas units of the reference resolution). Main
 // thread only.

@@ -26,7 +26,8 @@ public:
 
     // What a node asks of its group along an axis (0 width, 1 height), in canvas units:
     // its layout element's value where set, else its own layout group's, else 0 (the
-    // preferred size is never below the minimum).
+    // preferred size is never below the minimum). Texts and images ask nothing of their
+    // own: a row that must be a certain size says so with a layout element.
     static float MinSize(const GameObject& node, int axis);
     static float PreferredSize(const GameObject& node, int axis);
     static float FlexibleSize(const GameObject& node, int axis);

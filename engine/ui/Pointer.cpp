@@ -3,65 +3,90 @@
 namespace Engine {
 
 namespace {
-PointerState& Store() noexcept
+
+struct Store {
+    PointerState state;
+    PointerChanges changes;
+    Vector2 scroll;
+};
+
+Store& Shared() noexcept
 {
-    static PointerState s_state;
-    return s_state;
+    static Store s_store;
+    return s_store;
 }
 
-Vector2& Scroll() noexcept
+void SetHeld(bool held) noexcept
 {
-    static Vector2 s_scroll;
-    return s_scroll;
+    Store& store = Shared();
+    if (store.state.primaryHeld == held)
+        return;
+    store.state.primaryHeld = held;
+    ++(held ? store.changes.presses : store.changes.releases);
 }
+
 } // namespace
 
 PointerState Pointer::Current() noexcept
 {
-    return Store();
+    return Shared().state;
 }
 
 void Pointer::Press(Vector2 position) noexcept
 {
-    Store() = {true, position};
+    Shared().state.position = position;
+    SetHeld(true);
 }
 
 void Pointer::MoveTo(Vector2 position) noexcept
 {
-    Store().position = position;
+    Shared().state.position = position;
 }
 
 void Pointer::Release() noexcept
 {
-    Store().primaryHeld = false;
+    SetHeld(false);
 }
 
 void Pointer::Set(PointerState state) noexcept
 {
-    Store() = state;
+    Shared().state.position = state.position;
+    SetHeld(state.primaryHeld);
+}
+
+void Pointer::NoteButton(bool held) noexcept
+{
+    SetHeld(held);
 }
 
 void Pointer::SetFromWindow(bool leftHeld, Vector2 windowPosition, float windowHeight) noexcept
 {
-    Store() = {leftHeld, {windowPosition.x, windowHeight - windowPosition.y}};
+    Shared().state.position = {windowPosition.x, windowHeight - windowPosition.y};
+    SetHeld(leftHeld);
+}
+
+PointerChanges Pointer::TakeChanges() noexcept
+{
+    const PointerChanges taken = Shared().changes;
+    Shared().changes = {};
+    return taken;
 }
 
 void Pointer::AddScroll(Vector2 delta) noexcept
 {
-    Scroll() = Scroll() + delta;
+    Shared().scroll = Shared().scroll + delta;
 }
 
 Vector2 Pointer::TakeScroll() noexcept
 {
-    const Vector2 taken = Scroll();
-    Scroll() = {};
+    const Vector2 taken = Shared().scroll;
+    Shared().scroll = {};
     return taken;
 }
 
 void Pointer::Reset() noexcept
 {
-    Store() = {};
-    Scroll() = {};
+    Shared() = {};
 }
 
 } // namespace Engine

@@ -3,6 +3,7 @@
 #include "engine/core/SceneBatch.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/Image.h"
@@ -12,6 +13,7 @@
 #include "ui/flow/BackKey.h"
 #include "ui/flow/EventTriggerClick.h"
 #include "ui/flow/EventTriggerLetter.h"
+#include "ui/flow/InputWatcher.h"
 #include "ui/flow/UISceneBase.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +160,35 @@ TEST_F(InputHelpersTest, TheBackKeyClicksABackButtonWhoseWidgetTheRelayMadeNonIn
     Quendle::UI::BackKey::Press();
     Frame();
     EXPECT_EQ(m_presses->released_at_click.size(), 1u);
+}
+
+TEST_F(InputHelpersTest, TheTouchMarkerFollowsTheHeldFingerAndGrowsAndShrinksOverATenthOfASecond)
+{
+    Engine::GameObject& marker = Engine::GameObject::Create("InputWatcher", m_canvas);
+    auto& rect = marker.AddComponent<Engine::RectTransform>();
+    rect.SetSizeDelta({80.0f, 80.0f});
+    auto& group = marker.AddComponent<Engine::CanvasGroup>();
+    group.SetAlpha(0.0f);
+    marker.AddComponent<InputWatcher>();
+    Frame(0.01);
+
+    Engine::Pointer::Press({300.0f, 500.0f});
+    Frame(0.025);
+    Frame(0.025);
+    EXPECT_NEAR(group.alpha(), 0.5f, 1e-4f);
+    EXPECT_NEAR(marker.transform().localScale.x, 0.5f, 1e-4f);
+    EXPECT_NEAR(marker.transform().localScale.y, 0.5f, 1e-4f);
+    EXPECT_EQ(marker.transform().localScale.z, 1.0f);
+    const Engine::Rect at = Engine::RectTransform::ScreenRectOf(marker);
+    EXPECT_NEAR(at.min.x + at.size.x * 0.5f, 300.0f, 0.01f);
+    EXPECT_NEAR(at.min.y + at.size.y * 0.5f, 500.0f, 0.01f);
+
+    Engine::Pointer::Release();
+    Frame(0.04);
+    EXPECT_NEAR(group.alpha(), 0.1f, 1e-4f);
+    Frame(0.04);
+    EXPECT_EQ(group.alpha(), 0.0f);
+    EXPECT_EQ(marker.transform().localScale.x, 0.0f);
 }
 
 } // namespace

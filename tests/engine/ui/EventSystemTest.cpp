@@ -1,7 +1,10 @@
 #include "engine/core/Console.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/RaycastTarget.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/Text.h"
 
 #include "UiTestSupport.h"
 
@@ -58,6 +61,12 @@ TEST_F(EventSystemTest, HitsTheTopMostTargetInReverseDrawOrder)
     EXPECT_EQ(m_system->Raycast(At(0.5f, 0.8f)), &panel) << "a disabled image is not hit";
     hitArea.on = false;
     EXPECT_EQ(m_system->Raycast(At(0.95f, 0.95f)), &panel) << "a target that says no is not hit";
+    area.AddComponent<Engine::Text>();
+    EXPECT_EQ(m_system->Raycast(At(0.95f, 0.95f)), &panel) << "a text is no raycast target unless set";
+    area.GetComponent<Engine::Text>()->SetRaycastTarget(true);
+    EXPECT_EQ(m_system->Raycast(At(0.95f, 0.95f)), &area) << "a text that is one";
+    panel.GetComponent<Engine::Image>()->SetRaycastTarget(false);
+    EXPECT_EQ(m_system->Raycast(At(0.5f, 0.8f)), nullptr) << "an image that is no raycast target";
 }
 
 TEST_F(EventSystemTest, ATapEntersOnPressThenClicksAndExitsOnRelease)
@@ -78,6 +87,22 @@ TEST_F(EventSystemTest, ATapEntersOnPressThenClicksAndExitsOnRelease)
     Release();
     EXPECT_EQ(Journal(), (std::vector<std::string>{"Button.up", "Button.click", "Button.exit", "Panel.exit"}));
     static_cast<void>(label);
+
+    // A click that goes down and up between two frames is not lost.
+    Journal().clear();
+    Engine::Pointer::Press(At(0.5f, 0.25f));
+    Engine::Pointer::Release();
+    Frame(1.0 / 60.0);
+    EXPECT_EQ(Entries("Button.click").size(), 1u);
+    // Nor is a second press made before the first one's release was seen.
+    PressAt(At(0.5f, 0.25f));
+    Journal().clear();
+    Engine::Pointer::Release();
+    Engine::Pointer::Press(At(0.5f, 0.25f));
+    Frame(1.0 / 60.0);
+    Release();
+    EXPECT_EQ(Entries("Button.click").size(), 2u);
+    EXPECT_EQ(Entries("Button.down").size(), 1u);
 }
 
 TEST_F(EventSystemTest, ReleasingOverAnotherNodeDoesNotClickAndEnteringFollowsTheFinger)
@@ -229,6 +254,46 @@ TEST_F(EventSystemTest, SendClickReachesEveryClickReceiverOnTheNodeEvenOfANonInt
     EXPECT_TRUE(Engine::EventSystem::SendClick(node));
     EXPECT_EQ(screen.calls, (std::vector<std::string>{"press"}));
     EXPECT_EQ(Journal(), (std::vector<std::string>{"Back.click"}));
+}
+
+TEST_F(EventSystemTest, CanvasGroupsAndMasksDecideWhatThePointerReaches)
+{
+    GameObject& panel = Box("Panel", m_root, {0.0f, 0.0f}, {1.0f, 1.0f});
+    GameObject& grouped = Box("Grouped", panel, {0.0f, 0.0f}, {0.5f, 1.0f}, false);
+    auto& group = grouped.AddComponent<Engine::CanvasGroup>();
+    GameObject& inGroup = Box("InGroup", grouped, {0.0f, 0.0f}, {1.0f, 1.0f});
+    GameObject& masked = Box("Masked", panel, {0.5f, 0.25f}, {1.0f, 0.75f}, false);
+    masked.AddComponent<Engine::RectMask>();
+    // Reaches past the mask on every side.
+    GameObject& spill = Box("Spill", masked, {-0.5f, -0.5f}, {1.5f, 1.5f});
+
+    struct Case {
+        const char* label;
+        Vector2 point;
+        GameObject* expected;
+    };
+    const std::vector<Case> cases = {
+        {"inside a blocking group", At(0.25f, 0.5f), &inGroup},
+        {"inside the mask", At(0.75f, 0.5f), &spill},
+        {"outside the mask, inside the child's own rectangle", At(0.75f, 0.9f), &panel},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(m_system->Raycast(c.point), c.expected) << c.label;
+    group.SetBlocksRaycasts(false);
+    EXPECT_EQ(m_system->Raycast(At(0.25f, 0.5f)), &panel) << "a group that lets raycasts through";
+    group.SetBlocksRaycasts(true);
+
+    // A group that is not interactable keeps its buttons from clicking, though they are hit.
+    Screen& screen = m_root.AddComponent<Screen>();
+    auto& button = inGroup.AddComponent<Engine::Button>();
+    ASSERT_EQ(button.AddClickBinding(screen, "OnPress"), Engine::BindError::None);
+    group.SetInteractable(false);
+    Tap(At(0.25f, 0.5f));
+    EXPECT_TRUE(screen.calls.empty());
+    EXPECT_EQ(button.state(), Engine::Button::State::Disabled);
+    group.SetInteractable(true);
+    Tap(At(0.25f, 0.5f));
+    EXPECT_EQ(screen.calls, (std::vector<std::string>{"press"}));
 }
 
 } // namespace
