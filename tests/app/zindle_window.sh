@@ -24,6 +24,9 @@ trap cleanup EXIT
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 export DISPLAY="$display" SDL_AUDIODRIVER=dummy
+# A real window loads the display and D-Bus client libraries, whose own start-up
+# allocations the leak checker reports at exit; every other test checks ours for leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
 data="$work/data"
