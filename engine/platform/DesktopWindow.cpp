@@ -3,6 +3,7 @@
 #include "engine/core/Console.h"
 #include "engine/platform/DesktopLifecycle.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Viewport.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Pointer.h"
@@ -35,6 +36,9 @@ struct DesktopWindow::Impl {
 
     ~Impl()
     {
+        if (window) {
+            Screen::SetResolutionHandler({});
+        }
         renderer.reset();
         if (sdlRenderer) {
             SDL_DestroyRenderer(sdlRenderer);
@@ -118,6 +122,25 @@ struct DesktopWindow::Impl {
         const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
             Console::Warning(std::string("Window: cannot change full screen: ") + SDL_GetError());
+        }
+        UpdateScreenSize();
+    }
+
+    // A resolution request: full screen is the desktop's borderless one, whose size the
+    // display decides; windowed, the window is sized so its drawable has those pixels.
+    void ApplyResolution(int width, int height, bool fullScreen)
+    {
+        SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (!fullScreen) {
+            int windowWidth = 1;
+            int windowHeight = 1;
+            int pixelWidth = 1;
+            int pixelHeight = 1;
+            SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+            SDL_GetRendererOutputSize(sdlRenderer, &pixelWidth, &pixelHeight);
+            const double scale = windowWidth > 0 && pixelWidth > 0 ? static_cast<double>(pixelWidth) / windowWidth : 1.0;
+            SDL_SetWindowSize(window, std::max(1, static_cast<int>(width / scale)),
+                              std::max(1, static_cast<int>(height / scale)));
         }
         UpdateScreenSize();
     }
@@ -219,6 +242,8 @@ bool DesktopWindow::Open(const std::string& title, int width, int height, std::s
         Console::Info(std::string("Window: drawing with ") + info.name + (m_impl->vsync ? ", vsync" : ", paced"));
     }
     m_impl->renderer = std::make_unique<Renderer>(m_impl->sdlRenderer);
+    Screen::SetResolutionHandler(
+        [impl = m_impl.get()](int w, int h, bool fullScreen) { impl->ApplyResolution(w, h, fullScreen); });
     m_impl->UpdateScreenSize();
     m_impl->UpdateRefreshRate();
     return true;
