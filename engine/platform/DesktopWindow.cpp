@@ -29,6 +29,9 @@ struct DesktopWindow::Impl {
     bool vsync = false;
     int refreshRate = 60;
     SteadyClock::time_point nextFrame{};
+    int mouseX = 0;
+    int mouseY = 0;
+    bool mouseHeld = false;
     Event<> backKeyPressed;
     Event<bool> returnKeyChanged;
 
@@ -99,9 +102,6 @@ struct DesktopWindow::Impl {
     // portrait viewport's pixels, the canvas's screen space.
     void UpdatePointer()
     {
-        int x = 0;
-        int y = 0;
-        const Uint32 buttons = SDL_GetMouseState(&x, &y);
         int windowWidth = 0;
         int windowHeight = 0;
         SDL_GetWindowSize(window, &windowWidth, &windowHeight);
@@ -111,10 +111,31 @@ struct DesktopWindow::Impl {
         const float scaleX = windowWidth > 0 ? static_cast<float>(pixelWidth) / static_cast<float>(windowWidth) : 1.0f;
         const float scaleY = windowHeight > 0 ? static_cast<float>(pixelHeight) / static_cast<float>(windowHeight) : 1.0f;
         const Viewport viewport = Viewport::ForOutput(pixelWidth, pixelHeight);
-        Pointer::SetFromWindow((buttons & SDL_BUTTON_LMASK) != 0,
-                               Vector2{static_cast<float>(x) * scaleX - static_cast<float>(viewport.x),
-                                       static_cast<float>(y) * scaleY - static_cast<float>(viewport.y)},
+        Pointer::SetFromWindow(mouseHeld,
+                               Vector2{static_cast<float>(mouseX) * scaleX - static_cast<float>(viewport.x),
+                                       static_cast<float>(mouseY) * scaleY - static_cast<float>(viewport.y)},
                                static_cast<float>(viewport.height));
+    }
+
+    // The mouse as its events report it (window units, y downwards).
+    void HandleMouse(const SDL_Event& event)
+    {
+        switch (event.type) {
+        case SDL_MOUSEMOTION:
+            mouseX = event.motion.x;
+            mouseY = event.motion.y;
+            mouseHeld = (event.motion.state & SDL_BUTTON_LMASK) != 0;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            mouseX = event.button.x;
+            mouseY = event.button.y;
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                mouseHeld = event.type == SDL_MOUSEBUTTONDOWN;
+            }
+            break;
+        default: break;
+        }
     }
 
     void ToggleFullscreen()
@@ -267,10 +288,14 @@ void DesktopWindow::Pump()
             m_impl->lifecycle.OnWindowEvent(WindowEvent::CloseRequested);
         } else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
             m_impl->HandleKey(event.key);
-        } else if ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
-                   && event.button.button == SDL_BUTTON_LEFT) {
-            // Each change as it came, so a click shorter than a frame still counts.
-            Pointer::NoteButton(event.type == SDL_MOUSEBUTTONDOWN);
+        } else if (event.type == SDL_MOUSEMOTION) {
+            m_impl->HandleMouse(event);
+        } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+            m_impl->HandleMouse(event);
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                // Each change as it came, so a click shorter than a frame still counts.
+                Pointer::NoteButton(event.type == SDL_MOUSEBUTTONDOWN);
+            }
         } else if (event.type == SDL_MOUSEWHEEL) {
             const float direction = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
             Pointer::AddScroll(Vector2{event.wheel.preciseX * direction, event.wheel.preciseY * direction});
