@@ -29,6 +29,7 @@ struct DesktopWindow::Impl {
     bool vsync = false;
     int refreshRate = 60;
     SteadyClock::time_point nextFrame{};
+    int framesSinceShown = 0;
     int mouseX = 0;
     int mouseY = 0;
     bool mouseHeld = false;
@@ -69,7 +70,14 @@ struct DesktopWindow::Impl {
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             UpdateScreenSize();
             UpdateRefreshRate();
+            renderer->Invalidate();
             break;
+        case SDL_WINDOWEVENT_EXPOSED: renderer->Invalidate(); break;
+        default: break;
+        }
+        switch (event.event) {
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN: renderer->Invalidate(); break;
         default: break;
         }
     }
@@ -356,8 +364,15 @@ void DesktopWindow::Present()
     }
     const Uint32 flags = SDL_GetWindowFlags(m_impl->window);
     if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0) {
-        m_impl->renderer->DrawFrame();
-        SDL_RenderPresent(m_impl->sdlRenderer);
+        // Once a second the frame is shown even when it did not change, in case the
+        // system let go of the window's buffers.
+        if (++m_impl->framesSinceShown >= m_impl->refreshRate) {
+            m_impl->renderer->Invalidate();
+        }
+        if (m_impl->renderer->DrawFrame()) {
+            SDL_RenderPresent(m_impl->sdlRenderer);
+            m_impl->framesSinceShown = 0;
+        }
     }
     m_impl->Pace();
 }

@@ -168,6 +168,7 @@ bool Renderer::ResizeOffscreen(int width, int height)
     SDL_FreeSurface(m_surface);
     m_target = target;
     m_surface = surface;
+    m_invalid = true;
     return true;
 }
 
@@ -188,6 +189,7 @@ void Renderer::DropTextures()
     m_discs.clear();
     m_texts.clear();
     m_arts.clear();
+    m_invalid = true;
 }
 
 void Renderer::ReleaseCaches()
@@ -196,7 +198,7 @@ void Renderer::ReleaseCaches()
     m_fonts.Sweep(m_frame + c_keepUnused + 1, c_keepUnused);
 }
 
-void Renderer::DrawFrame()
+bool Renderer::DrawFrame()
 {
     ++m_frame;
     m_stats = {};
@@ -204,12 +206,13 @@ void Renderer::DrawFrame()
     m_viewport = Viewport::ForOutput(m_outputWidth, m_outputHeight);
     Canvas::SetScreenSize({static_cast<float>(m_viewport.width), static_cast<float>(m_viewport.height)});
 
-    SetClip(nullptr);
-    SDL_SetRenderDrawBlendMode(m_target, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(m_target, ToByte(m_clear.r), ToByte(m_clear.g), ToByte(m_clear.b), 255);
-    SDL_RenderClear(m_target);
-    SDL_SetRenderDrawBlendMode(m_target, SDL_BLENDMODE_BLEND);
-
+    // Record the frame, then draw it only when it differs from the one on the output.
+    m_commands.clear();
+    m_recordedClip.reset();
+    Command clear;
+    clear.kind = Command::Kind::Clear;
+    clear.colour = {ToByte(m_clear.r), ToByte(m_clear.g), ToByte(m_clear.b), 255};
+    m_commands.push_back(clear);
     const std::vector<Canvas*>& canvases = Canvas::Enabled();
     for (std::size_t i = 0; i < canvases.size(); ++i) {
         const Canvas* canvas = canvases[i];
@@ -217,8 +220,13 @@ void Renderer::DrawFrame()
             continue;
         DrawTree(canvas->gameObject(), {}, 1.0f, nullptr);
     }
-    SetClip(nullptr);
-    SDL_RenderFlush(m_target);
+
+    const std::uint64_t signature = Signature();
+    const bool draw = m_invalid || m_keepNext || signature != m_signature;
+    m_signature = signature;
+    m_invalid = false;
+    if (draw)
+        Replay();
 
     if (m_keepNext) {
         m_keepNext = false;
@@ -237,6 +245,71 @@ void Renderer::DrawFrame()
     }
     if (m_frame % c_sweepEvery == 0)
         Sweep();
+    return draw;
+}
+
+std::uint64_t Renderer::Signature() const noexcept
+{
+    std::size_t seed = Mix(static_cast<std::size_t>(m_outputWidth), static_cast<std::size_t>(m_outputHeight));
+    const auto mixRect = [&seed](const SDL_Rect& rect) {
+        seed = Mix(seed, static_cast<std::size_t>(static_cast<std::uint32_t>(rect.x)));
+        seed = Mix(seed, static_cast<std::size_t>(static_cast<std::uint32_t>(rect.y)));
+        seed = Mix(seed, static_cast<std::size_t>(static_cast<std::uint32_t>(rect.w)));
+        seed = Mix(seed, static_cast<std::size_t>(static_cast<std::uint32_t>(rect.h)));
+    };
+    for (const Command& command : m_commands) {
+        seed = Mix(seed, static_cast<std::size_t>(command.kind));
+        seed = Mix(seed, (static_cast<std::size_t>(command.colour.r) << 24) | (static_cast<std::size_t>(command.colour.g) << 16) |
+                             (static_cast<std::size_t>(command.colour.b) << 8) | command.colour.a);
+        seed = Mix(seed, reinterpret_cast<std::uintptr_t>(command.texture));
+        seed = Mix(seed, command.hasSource ? 1u : 0u);
+        mixRect(command.target);
+        mixRect(command.source);
+    }
+    return seed;
+}
+
+void Renderer::Replay()
+{
+    SDL_RenderSetClipRect(m_target, nullptr);
+    for (const Command& command : m_commands) {
+        switch (command.kind) {
+        case Command::Kind::Clear:
+            SDL_SetRenderDrawBlendMode(m_target, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(m_target, command.colour.r, command.colour.g, command.colour.b, 255);
+            SDL_RenderClear(m_target);
+            SDL_SetRenderDrawBlendMode(m_target, SDL_BLENDMODE_BLEND);
+            break;
+        case Command::Kind::Clip:
+            SDL_RenderSetClipRect(m_target, command.hasSource ? &command.target : nullptr);
+            break;
+        case Command::Kind::Fill:
+            SDL_SetRenderDrawColor(m_target, command.colour.r, command.colour.g, command.colour.b, command.colour.a);
+            SDL_RenderFillRect(m_target, &command.target);
+            break;
+        case Command::Kind::Copy:
+            SDL_SetTextureColorMod(command.texture, command.colour.r, command.colour.g, command.colour.b);
+            SDL_SetTextureAlphaMod(command.texture, command.colour.a);
+            SDL_RenderCopy(m_target, command.texture, command.hasSource ? &command.source : nullptr, &command.target);
+            break;
+        }
+    }
+    SDL_RenderSetClipRect(m_target, nullptr);
+    SDL_RenderFlush(m_target);
+}
+
+void Renderer::Copy(SDL_Texture* texture, const SDL_Rect* source, const SDL_Rect& target, SDL_Color tint)
+{
+    Command command;
+    command.kind = Command::Kind::Copy;
+    command.texture = texture;
+    command.colour = tint;
+    command.target = target;
+    if (source != nullptr) {
+        command.hasSource = true;
+        command.source = *source;
+    }
+    m_commands.push_back(command);
 }
 
 void Renderer::DrawTree(const GameObject& node, const Placement& parent, float parentAlpha, const SDL_Rect* clip)
@@ -314,7 +387,20 @@ Renderer::Pixels Renderer::ToPixels(const Rect& screen) const noexcept
 
 void Renderer::SetClip(const SDL_Rect* clip)
 {
-    SDL_RenderSetClipRect(m_target, clip);
+    const bool same = clip == nullptr ? !m_recordedClip.has_value()
+                                      : m_recordedClip.has_value() && SDL_RectEquals(clip, &*m_recordedClip) == SDL_TRUE;
+    if (same)
+        return;
+    Command command;
+    command.kind = Command::Kind::Clip;
+    if (clip != nullptr) {
+        command.hasSource = true;
+        command.target = *clip;
+        m_recordedClip = *clip;
+    } else {
+        m_recordedClip.reset();
+    }
+    m_commands.push_back(command);
 }
 
 void Renderer::DrawImage(const Image& image, const Placement& placement, float alpha, const SDL_Rect* clip)
@@ -370,20 +456,20 @@ void Renderer::DrawImage(const Image& image, const Placement& placement, float a
     Cached* art = Art(sprite, width, height);
     if (art == nullptr || art->texture == nullptr)
         return;
-    SDL_SetTextureColorMod(art->texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(art->texture, tint.a);
     const SDL_Rect source{0, 0, filled, height};
     const SDL_Rect target{pixels.x0, pixels.y0, filled, height};
-    SDL_RenderCopy(m_target, art->texture, &source, &target);
+    Copy(art->texture, &source, target, tint);
 }
 
 void Renderer::FillRect(const Pixels& pixels, SDL_Color colour)
 {
     if (pixels.Width() <= 0 || pixels.Height() <= 0)
         return;
-    const SDL_Rect rect{pixels.x0, pixels.y0, pixels.Width(), pixels.Height()};
-    SDL_SetRenderDrawColor(m_target, colour.r, colour.g, colour.b, colour.a);
-    SDL_RenderFillRect(m_target, &rect);
+    Command command;
+    command.kind = Command::Kind::Fill;
+    command.colour = colour;
+    command.target = {pixels.x0, pixels.y0, pixels.Width(), pixels.Height()};
+    m_commands.push_back(command);
 }
 
 void Renderer::FillRoundedRect(const Pixels& pixels, int radius, SDL_Color colour)
@@ -402,17 +488,12 @@ void Renderer::FillRoundedRect(const Pixels& pixels, int radius, SDL_Color colou
         Cached* disc = Disc(width);
         if (disc == nullptr)
             return;
-        SDL_SetTextureColorMod(disc->texture, colour.r, colour.g, colour.b);
-        SDL_SetTextureAlphaMod(disc->texture, colour.a);
-        const SDL_Rect target{pixels.x0, pixels.y0, width, height};
-        SDL_RenderCopy(m_target, disc->texture, nullptr, &target);
+        Copy(disc->texture, nullptr, {pixels.x0, pixels.y0, width, height}, colour);
         return;
     }
     Cached* disc = Disc(2 * corner);
     if (disc == nullptr)
         return;
-    SDL_SetTextureColorMod(disc->texture, colour.r, colour.g, colour.b);
-    SDL_SetTextureAlphaMod(disc->texture, colour.a);
     const int r = corner;
     const SDL_Rect quarters[4][2] = {
         {{0, 0, r, r}, {pixels.x0, pixels.y0, r, r}},
@@ -421,7 +502,7 @@ void Renderer::FillRoundedRect(const Pixels& pixels, int radius, SDL_Color colou
         {{r, r, r, r}, {pixels.x1 - r, pixels.y1 - r, r, r}},
     };
     for (const auto& quarter : quarters)
-        SDL_RenderCopy(m_target, disc->texture, &quarter[0], &quarter[1]);
+        Copy(disc->texture, &quarter[0], quarter[1], colour);
     // The cross between the corners, in three pieces that do not overlap.
     FillRect({pixels.x0 + r, pixels.y0, pixels.x1 - r, pixels.y0 + r}, colour);
     FillRect({pixels.x0, pixels.y0 + r, pixels.x1, pixels.y1 - r}, colour);
@@ -485,6 +566,8 @@ SDL_Texture* Renderer::Upload(SDL_Surface* surface)
         return nullptr;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    // A new texture may reuse a freed one's address: the signature cannot tell them apart.
+    m_invalid = true;
     return texture;
 }
 
@@ -533,13 +616,10 @@ void Renderer::DrawText(const Text& text, const Placement& placement, float alph
     const int y = row == 0 ? pixels.y0
                   : row == 1 ? pixels.y0 + static_cast<int>(std::floor((pixels.Height() - rendered->height) / 2.0))
                              : pixels.y1 - rendered->height;
-    if (rich)
-        SDL_SetTextureColorMod(rendered->texture, 255, 255, 255);
-    else
-        SDL_SetTextureColorMod(rendered->texture, ToByte(colour.r), ToByte(colour.g), ToByte(colour.b));
-    SDL_SetTextureAlphaMod(rendered->texture, opacity);
-    const SDL_Rect target{x, y, rendered->width, rendered->height};
-    SDL_RenderCopy(m_target, rendered->texture, nullptr, &target);
+    // Rich text has its colours baked in; plain text was rendered white and takes its colour here.
+    const SDL_Color tint = rich ? SDL_Color{255, 255, 255, opacity}
+                                : SDL_Color{ToByte(colour.r), ToByte(colour.g), ToByte(colour.b), opacity};
+    Copy(rendered->texture, nullptr, {x, y, rendered->width, rendered->height}, tint);
 }
 
 Renderer::Cached* Renderer::RenderedText(const Text& text, const TextKeyView& key)
@@ -617,6 +697,7 @@ void Renderer::Sweep()
             }
         }
     };
+    m_invalid = true;
     sweep(m_discs);
     sweep(m_texts);
     sweep(m_arts);

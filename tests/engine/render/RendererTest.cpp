@@ -269,6 +269,30 @@ TEST_F(RendererTest, ASteadyFrameRendersNothingAnew)
     EXPECT_EQ(m_renderer->LastFrameStats().textRenders, 1);
 }
 
+TEST_F(RendererTest, AnUnchangedFrameIsNotDrawnAgain)
+{
+    auto& tile = Box("Tile", 0, 0, 500, 500, c_red, std::string(Engine::Image::c_shapeRounded));
+    auto& label = Node("Label", 0, 600, 1080, 300).AddComponent<Engine::Text>();
+    label.SetText("149");
+    EXPECT_TRUE(m_renderer->DrawFrame());
+    EXPECT_FALSE(m_renderer->DrawFrame());
+    // Any change of what is shown draws: a colour, a place, a text, the output's size.
+    tile.SetColour(c_ink);
+    EXPECT_TRUE(m_renderer->DrawFrame());
+    EXPECT_TRUE(Near(Pixel(25, 170), c_ink));
+    EXPECT_FALSE(m_renderer->DrawFrame());
+    tile.gameObject().GetComponent<Engine::RectTransform>()->SetAnchoredPosition({10.0f, 0.0f});
+    EXPECT_TRUE(m_renderer->DrawFrame());
+    label.SetText("150");
+    EXPECT_TRUE(m_renderer->DrawFrame());
+    EXPECT_FALSE(m_renderer->DrawFrame());
+    m_renderer->Invalidate();
+    EXPECT_TRUE(m_renderer->DrawFrame());
+    ASSERT_TRUE(m_renderer->ResizeOffscreen(54, 96));
+    EXPECT_TRUE(m_renderer->DrawFrame());
+    EXPECT_TRUE(Near(Pixel(12, 85), c_ink));
+}
+
 TEST_F(RendererTest, AWideOutputCentresThePortraitCanvasAndTheBackgroundFillsTheMargins)
 {
     ASSERT_TRUE(m_renderer->ResizeOffscreen(400, 192));
