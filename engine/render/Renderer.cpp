@@ -46,6 +46,18 @@ float Finite(float value) noexcept
     return std::isfinite(value) ? value : 0.0f;
 }
 
+std::uint32_t Rgb(SDL_Color colour) noexcept
+{
+    return (static_cast<std::uint32_t>(colour.r) << 16) | (static_cast<std::uint32_t>(colour.g) << 8) | colour.b;
+}
+
+// Textures carry their colour, so they are drawn unmodulated but for alpha: the software
+// renderer's fast blending path.
+SDL_Color AlphaOnly(std::uint8_t alpha) noexcept
+{
+    return {255, 255, 255, alpha};
+}
+
 std::size_t Mix(std::size_t seed, std::size_t value) noexcept
 {
     return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
@@ -79,6 +91,7 @@ std::size_t Renderer::ArtKeyHash::operator()(const ArtKeyView& key) const noexce
 {
     std::size_t seed = std::hash<std::string_view>{}(key.name);
     seed = Mix(seed, static_cast<std::size_t>(key.width));
+    seed = Mix(seed, static_cast<std::size_t>(key.rgb));
     return Mix(seed, static_cast<std::size_t>(key.height));
 }
 
@@ -272,9 +285,16 @@ std::uint64_t Renderer::Signature() const noexcept
 void Renderer::Replay()
 {
     SDL_RenderSetClipRect(m_target, nullptr);
+    // A window-filling opaque background right after the clear makes the clear needless.
+    const bool covered = m_commands.size() > 1 && m_commands[1].kind == Command::Kind::Fill &&
+                         m_commands[1].colour.a == 255 && m_commands[1].target.x <= 0 && m_commands[1].target.y <= 0 &&
+                         m_commands[1].target.x + m_commands[1].target.w >= m_outputWidth &&
+                         m_commands[1].target.y + m_commands[1].target.h >= m_outputHeight;
     for (const Command& command : m_commands) {
         switch (command.kind) {
         case Command::Kind::Clear:
+            if (covered)
+                break;
             SDL_SetRenderDrawBlendMode(m_target, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(m_target, command.colour.r, command.colour.g, command.colour.b, 255);
             SDL_RenderClear(m_target);
@@ -284,6 +304,9 @@ void Renderer::Replay()
             SDL_RenderSetClipRect(m_target, command.hasSource ? &command.target : nullptr);
             break;
         case Command::Kind::Fill:
+            // An opaque fill replaces what is below: the same pixels as blending, much faster
+            // on the software renderer.
+            SDL_SetRenderDrawBlendMode(m_target, command.colour.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(m_target, command.colour.r, command.colour.g, command.colour.b, command.colour.a);
             SDL_RenderFillRect(m_target, &command.target);
             break;
@@ -453,12 +476,12 @@ void Renderer::DrawImage(const Image& image, const Placement& placement, float a
         return;
     }
 
-    Cached* art = Art(sprite, width, height);
+    Cached* art = Art(sprite, width, height, Rgb(tint));
     if (art == nullptr || art->texture == nullptr)
         return;
     const SDL_Rect source{0, 0, filled, height};
     const SDL_Rect target{pixels.x0, pixels.y0, filled, height};
-    Copy(art->texture, &source, target, tint);
+    Copy(art->texture, &source, target, AlphaOnly(tint.a));
 }
 
 void Renderer::FillRect(const Pixels& pixels, SDL_Color colour)
@@ -485,13 +508,13 @@ void Renderer::FillRoundedRect(const Pixels& pixels, int radius, SDL_Color colou
     }
     if (width == height && 2 * corner >= width - 1) {
         // A whole circle, odd sizes included.
-        Cached* disc = Disc(width);
+        Cached* disc = Disc(width, Rgb(colour));
         if (disc == nullptr)
             return;
-        Copy(disc->texture, nullptr, {pixels.x0, pixels.y0, width, height}, colour);
+        Copy(disc->texture, nullptr, {pixels.x0, pixels.y0, width, height}, AlphaOnly(colour.a));
         return;
     }
-    Cached* disc = Disc(2 * corner);
+    Cached* disc = Disc(2 * corner, Rgb(colour));
     if (disc == nullptr)
         return;
     const int r = corner;
@@ -502,18 +525,19 @@ void Renderer::FillRoundedRect(const Pixels& pixels, int radius, SDL_Color colou
         {{r, r, r, r}, {pixels.x1 - r, pixels.y1 - r, r, r}},
     };
     for (const auto& quarter : quarters)
-        Copy(disc->texture, &quarter[0], quarter[1], colour);
+        Copy(disc->texture, &quarter[0], quarter[1], AlphaOnly(colour.a));
     // The cross between the corners, in three pieces that do not overlap.
     FillRect({pixels.x0 + r, pixels.y0, pixels.x1 - r, pixels.y0 + r}, colour);
     FillRect({pixels.x0, pixels.y0 + r, pixels.x1, pixels.y1 - r}, colour);
     FillRect({pixels.x0 + r, pixels.y1 - r, pixels.x1 - r, pixels.y1}, colour);
 }
 
-Renderer::Cached* Renderer::Disc(int diameter)
+Renderer::Cached* Renderer::Disc(int diameter, std::uint32_t rgb)
 {
     if (diameter <= 0 || diameter > ArtLibrary::c_maxSide)
         return nullptr;
-    if (auto found = m_discs.find(diameter); found != m_discs.end()) {
+    const std::uint64_t key = (static_cast<std::uint64_t>(diameter) << 24) | rgb;
+    if (auto found = m_discs.find(key); found != m_discs.end()) {
         found->second.lastUsed = m_frame;
         return found->second.texture != nullptr ? &found->second : nullptr;
     }
@@ -530,31 +554,49 @@ Renderer::Cached* Renderer::Disc(int diameter)
                 const double dy = y + 0.5 - centre;
                 const double coverage = std::clamp(centre + 0.5 - std::sqrt(dx * dx + dy * dy), 0.0, 1.0);
                 const auto alpha = static_cast<std::uint32_t>(std::lround(coverage * 255.0));
-                row[x] = (alpha << 24) | 0x00ffffffu;
+                row[x] = (alpha << 24) | rgb;
             }
         }
         texture = Upload(surface);
         SDL_FreeSurface(surface);
     }
-    Cached& cached = m_discs[diameter];
+    Cached& cached = m_discs[key];
     cached = {texture, diameter, diameter, m_frame};
     return texture != nullptr ? &cached : nullptr;
 }
 
-Renderer::Cached* Renderer::Art(std::string_view name, int width, int height)
+Renderer::Cached* Renderer::Art(std::string_view name, int width, int height, std::uint32_t rgb)
 {
-    const ArtKeyView key{name, width, height};
+    const ArtKeyView key{name, width, height, rgb};
     if (auto found = m_arts.find(key); found != m_arts.end()) {
         found->second.lastUsed = m_frame;
         return &found->second;
     }
     SDL_Texture* texture = nullptr;
     if (SDL_Surface* surface = m_art.Rasterise(name, width, height)) {
+        // The tint multiplies the art's colours.
+        const std::uint32_t tintR = (rgb >> 16) & 0xffu;
+        const std::uint32_t tintG = (rgb >> 8) & 0xffu;
+        const std::uint32_t tintB = rgb & 0xffu;
+        if (rgb != 0xffffffu) {
+            for (int y = 0; y < surface->h; ++y) {
+                auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                             static_cast<std::ptrdiff_t>(y) * surface->pitch);
+                for (int x = 0; x < surface->w; ++x) {
+                    const std::uint32_t pixel = row[x];
+                    const std::uint32_t r = ((pixel >> 16) & 0xffu) * tintR / 255u;
+                    const std::uint32_t g = ((pixel >> 8) & 0xffu) * tintG / 255u;
+                    const std::uint32_t b = (pixel & 0xffu) * tintB / 255u;
+                    row[x] = (pixel & 0xff000000u) | (r << 16) | (g << 8) | b;
+                }
+            }
+        }
         texture = Upload(surface);
         SDL_FreeSurface(surface);
         ++m_stats.artRasters;
     }
-    auto [at, added] = m_arts.emplace(ArtKey{std::string(name), width, height}, Cached{texture, width, height, m_frame});
+    auto [at, added] =
+        m_arts.emplace(ArtKey{std::string(name), width, height, rgb}, Cached{texture, width, height, m_frame});
     return &at->second;
 }
 
@@ -587,10 +629,8 @@ void Renderer::DrawText(const Text& text, const Placement& placement, float alph
         return;
     ++m_stats.texts;
     const int align = static_cast<int>(text.alignment());
-    const bool rich = text.richText();
-    const std::uint32_t rgb = rich ? (static_cast<std::uint32_t>(ToByte(colour.r)) << 16) |
-                                         (static_cast<std::uint32_t>(ToByte(colour.g)) << 8) | ToByte(colour.b)
-                                   : 0u;
+    const std::uint32_t rgb = (static_cast<std::uint32_t>(ToByte(colour.r)) << 16) |
+                              (static_cast<std::uint32_t>(ToByte(colour.g)) << 8) | ToByte(colour.b);
     const TextKeyView key{content,
                           m_fonts.FaceId(text.font()),
                           pixelSize,
@@ -616,10 +656,7 @@ void Renderer::DrawText(const Text& text, const Placement& placement, float alph
     const int y = row == 0 ? pixels.y0
                   : row == 1 ? pixels.y0 + static_cast<int>(std::floor((pixels.Height() - rendered->height) / 2.0))
                              : pixels.y1 - rendered->height;
-    // Rich text has its colours baked in; plain text was rendered white and takes its colour here.
-    const SDL_Color tint = rich ? SDL_Color{255, 255, 255, opacity}
-                                : SDL_Color{ToByte(colour.r), ToByte(colour.g), ToByte(colour.b), opacity};
-    Copy(rendered->texture, nullptr, {x, y, rendered->width, rendered->height}, tint);
+    Copy(rendered->texture, nullptr, {x, y, rendered->width, rendered->height}, AlphaOnly(opacity));
 }
 
 Renderer::Cached* Renderer::RenderedText(const Text& text, const TextKeyView& key)
@@ -661,11 +698,8 @@ Renderer::Cached* Renderer::RenderedText(const Text& text, const TextKeyView& ke
                     const int offset =
                         begin > line.begin ? measure(std::string_view(m_plain).substr(line.begin, begin - line.begin)) : 0;
                     m_piece.assign(std::string_view(m_plain).substr(begin, end - begin));
-                    // Plain text renders white and takes its colour when drawn; rich text
-                    // bakes its span colours in.
-                    const SDL_Color ink = text.richText() ? SDL_Color{ToByte(span.colour.r), ToByte(span.colour.g),
-                                                                      ToByte(span.colour.b), ToByte(span.colour.a)}
-                                                          : SDL_Color{255, 255, 255, 255};
+                    const SDL_Color ink{ToByte(span.colour.r), ToByte(span.colour.g), ToByte(span.colour.b),
+                                        ToByte(span.colour.a)};
                     SDL_Surface* piece = TTF_RenderUTF8_Blended(font, m_piece.c_str(), ink);
                     if (piece == nullptr)
                         continue;
@@ -692,12 +726,12 @@ void Renderer::Sweep()
                 if (it->second.texture != nullptr)
                     SDL_DestroyTexture(it->second.texture);
                 it = cache.erase(it);
+                m_invalid = true;
             } else {
                 ++it;
             }
         }
     };
-    m_invalid = true;
     sweep(m_discs);
     sweep(m_texts);
     sweep(m_arts);

@@ -154,12 +154,14 @@ private:
         std::string_view name;
         int width;
         int height;
+        std::uint32_t rgb;
     };
     struct ArtKey {
         std::string name;
         int width;
         int height;
-        ArtKeyView View() const noexcept { return {name, width, height}; }
+        std::uint32_t rgb;
+        ArtKeyView View() const noexcept { return {name, width, height, rgb}; }
     };
     struct ArtKeyHash {
         using is_transparent = void;
@@ -170,7 +172,7 @@ private:
         using is_transparent = void;
         static bool Same(const ArtKeyView& a, const ArtKeyView& b) noexcept
         {
-            return a.width == b.width && a.height == b.height && a.name == b.name;
+            return a.width == b.width && a.height == b.height && a.rgb == b.rgb && a.name == b.name;
         }
         bool operator()(const ArtKey& a, const ArtKey& b) const noexcept { return Same(a.View(), b.View()); }
         bool operator()(const ArtKeyView& a, const ArtKey& b) const noexcept { return Same(a, b.View()); }
@@ -198,8 +200,8 @@ private:
     void DrawText(const Text& text, const Placement& placement, float alpha);
     void FillRoundedRect(const Pixels& pixels, int radius, SDL_Color colour);
     void FillRect(const Pixels& pixels, SDL_Color colour);
-    Cached* Disc(int diameter);
-    Cached* Art(std::string_view name, int width, int height);
+    Cached* Disc(int diameter, std::uint32_t rgb);
+    Cached* Art(std::string_view name, int width, int height, std::uint32_t rgb);
     Cached* RenderedText(const Text& text, const TextKeyView& key);
     SDL_Texture* Upload(SDL_Surface* surface);
     Pixels ToPixels(const Rect& screen) const noexcept;
@@ -227,7 +229,7 @@ private:
 
     FontLibrary m_fonts;
     ArtLibrary m_art;
-    std::unordered_map<int, Cached> m_discs;
+    std::unordered_map<std::uint64_t, Cached> m_discs;
     std::unordered_map<TextKey, Cached, TextKeyHash, TextKeyEqual> m_texts;
     std::unordered_map<ArtKey, Cached, ArtKeyHash, ArtKeyEqual> m_arts;
 

@@ -260,10 +260,13 @@ TEST_F(RendererTest, ASteadyFrameRendersNothingAnew)
     m_renderer->DrawFrame();
     EXPECT_EQ(m_renderer->LastFrameStats().textRenders, 0);
     EXPECT_EQ(m_renderer->LastFrameStats().artRasters, 0);
-    // A colour change reuses the rendered text; new text renders once.
-    label.SetColour(c_red);
+    // Fading reuses the rendered text; a new colour or new text renders once.
+    label.SetColour({1.0f, 1.0f, 1.0f, 0.5f});
     m_renderer->DrawFrame();
     EXPECT_EQ(m_renderer->LastFrameStats().textRenders, 0);
+    label.SetColour(c_red);
+    m_renderer->DrawFrame();
+    EXPECT_EQ(m_renderer->LastFrameStats().textRenders, 1);
     label.SetText("150");
     m_renderer->DrawFrame();
     EXPECT_EQ(m_renderer->LastFrameStats().textRenders, 1);
