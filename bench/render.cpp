@@ -3,7 +3,8 @@
 // letter, two of them faded, a hint line and the clear button: 40 nodes) on the software
 // renderer at the desktop window's size (540x960) and at the reference size (1080x1920),
 // with the heap allocations of a steady frame; beside it, the same frames drawn with
-// every cache dropped first, which is what rendering text and art anew each frame costs.
+// every cache dropped first, which is what rendering text and art anew each frame costs;
+// and a frame identical to the last, which is recorded and compared but not drawn.
 // With ZINDLE_RENDER_DUMP set to a folder, each size's frame is saved there as a PNG.
 
 #include "engine/assets/Resources.h"
@@ -221,6 +222,7 @@ struct Scene {
     }
 };
 
+// A frame that is drawn (as every frame is while something moves), all caches warm.
 void BM_RoundScreenFrame(benchmark::State& state)
 {
     Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -228,8 +230,10 @@ void BM_RoundScreenFrame(benchmark::State& state)
 #if defined(ZINDLE_BENCH_COUNTS_ALLOCATIONS)
     const long long before = s_allocations.load();
 #endif
-    for (auto _ : state)
+    for (auto _ : state) {
+        scene.renderer->Invalidate();
         scene.renderer->DrawFrame();
+    }
 #if defined(ZINDLE_BENCH_COUNTS_ALLOCATIONS)
     state.counters["allocs/frame"] = benchmark::Counter(
         static_cast<double>(s_allocations.load() - before) / static_cast<double>(state.iterations()));
@@ -237,6 +241,23 @@ void BM_RoundScreenFrame(benchmark::State& state)
     state.counters["nodes"] = 40;
 }
 BENCHMARK(BM_RoundScreenFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A frame identical to the last one: recorded, compared, not drawn.
+void BM_RoundScreenUnchangedFrame(benchmark::State& state)
+{
+    Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    scene.renderer->DrawFrame();
+#if defined(ZINDLE_BENCH_COUNTS_ALLOCATIONS)
+    const long long before = s_allocations.load();
+#endif
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene.renderer->DrawFrame());
+#if defined(ZINDLE_BENCH_COUNTS_ALLOCATIONS)
+    state.counters["allocs/frame"] = benchmark::Counter(
+        static_cast<double>(s_allocations.load() - before) / static_cast<double>(state.iterations()));
+#endif
+}
+BENCHMARK(BM_RoundScreenUnchangedFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The alternative: the same frame with text and art made anew each time.
 void BM_RoundScreenFrameUncached(benchmark::State& state)

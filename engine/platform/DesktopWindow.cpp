@@ -3,6 +3,7 @@
 #include "engine/core/Console.h"
 #include "engine/platform/DesktopLifecycle.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Viewport.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Pointer.h"
@@ -28,6 +29,10 @@ struct DesktopWindow::Impl {
     bool vsync = false;
     int refreshRate = 60;
     SteadyClock::time_point nextFrame{};
+    int framesSinceShown = 0;
+    int mouseX = 0;
+    int mouseY = 0;
+    bool mouseHeld = false;
     Event<> backKeyPressed;
     Event<bool> returnKeyChanged;
 
@@ -35,6 +40,9 @@ struct DesktopWindow::Impl {
 
     ~Impl()
     {
+        if (window) {
+            Screen::SetResolutionHandler({});
+        }
         renderer.reset();
         if (sdlRenderer) {
             SDL_DestroyRenderer(sdlRenderer);
@@ -62,7 +70,14 @@ struct DesktopWindow::Impl {
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             UpdateScreenSize();
             UpdateRefreshRate();
+            renderer->Invalidate();
             break;
+        case SDL_WINDOWEVENT_EXPOSED: renderer->Invalidate(); break;
+        default: break;
+        }
+        switch (event.event) {
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN: renderer->Invalidate(); break;
         default: break;
         }
     }
@@ -95,9 +110,6 @@ struct DesktopWindow::Impl {
     // portrait viewport's pixels, the canvas's screen space.
     void UpdatePointer()
     {
-        int x = 0;
-        int y = 0;
-        const Uint32 buttons = SDL_GetMouseState(&x, &y);
         int windowWidth = 0;
         int windowHeight = 0;
         SDL_GetWindowSize(window, &windowWidth, &windowHeight);
@@ -107,10 +119,31 @@ struct DesktopWindow::Impl {
         const float scaleX = windowWidth > 0 ? static_cast<float>(pixelWidth) / static_cast<float>(windowWidth) : 1.0f;
         const float scaleY = windowHeight > 0 ? static_cast<float>(pixelHeight) / static_cast<float>(windowHeight) : 1.0f;
         const Viewport viewport = Viewport::ForOutput(pixelWidth, pixelHeight);
-        Pointer::SetFromWindow((buttons & SDL_BUTTON_LMASK) != 0,
-                               Vector2{static_cast<float>(x) * scaleX - static_cast<float>(viewport.x),
-                                       static_cast<float>(y) * scaleY - static_cast<float>(viewport.y)},
+        Pointer::SetFromWindow(mouseHeld,
+                               Vector2{static_cast<float>(mouseX) * scaleX - static_cast<float>(viewport.x),
+                                       static_cast<float>(mouseY) * scaleY - static_cast<float>(viewport.y)},
                                static_cast<float>(viewport.height));
+    }
+
+    // The mouse as its events report it (window units, y downwards).
+    void HandleMouse(const SDL_Event& event)
+    {
+        switch (event.type) {
+        case SDL_MOUSEMOTION:
+            mouseX = event.motion.x;
+            mouseY = event.motion.y;
+            mouseHeld = (event.motion.state & SDL_BUTTON_LMASK) != 0;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            mouseX = event.button.x;
+            mouseY = event.button.y;
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                mouseHeld = event.type == SDL_MOUSEBUTTONDOWN;
+            }
+            break;
+        default: break;
+        }
     }
 
     void ToggleFullscreen()
@@ -118,6 +151,25 @@ struct DesktopWindow::Impl {
         const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
             Console::Warning(std::string("Window: cannot change full screen: ") + SDL_GetError());
+        }
+        UpdateScreenSize();
+    }
+
+    // A resolution request: full screen is the desktop's borderless one, whose size the
+    // display decides; windowed, the window is sized so its drawable has those pixels.
+    void ApplyResolution(int width, int height, bool fullScreen)
+    {
+        SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (!fullScreen) {
+            int windowWidth = 1;
+            int windowHeight = 1;
+            int pixelWidth = 1;
+            int pixelHeight = 1;
+            SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+            SDL_GetRendererOutputSize(sdlRenderer, &pixelWidth, &pixelHeight);
+            const double scale = windowWidth > 0 && pixelWidth > 0 ? static_cast<double>(pixelWidth) / windowWidth : 1.0;
+            SDL_SetWindowSize(window, std::max(1, static_cast<int>(width / scale)),
+                              std::max(1, static_cast<int>(height / scale)));
         }
         UpdateScreenSize();
     }
@@ -219,6 +271,8 @@ bool DesktopWindow::Open(const std::string& title, int width, int height, std::s
         Console::Info(std::string("Window: drawing with ") + info.name + (m_impl->vsync ? ", vsync" : ", paced"));
     }
     m_impl->renderer = std::make_unique<Renderer>(m_impl->sdlRenderer);
+    Screen::SetResolutionHandler(
+        [impl = m_impl.get()](int w, int h, bool fullScreen) { impl->ApplyResolution(w, h, fullScreen); });
     m_impl->UpdateScreenSize();
     m_impl->UpdateRefreshRate();
     return true;
@@ -242,10 +296,14 @@ void DesktopWindow::Pump()
             m_impl->lifecycle.OnWindowEvent(WindowEvent::CloseRequested);
         } else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
             m_impl->HandleKey(event.key);
-        } else if ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
-                   && event.button.button == SDL_BUTTON_LEFT) {
-            // Each change as it came, so a click shorter than a frame still counts.
-            Pointer::NoteButton(event.type == SDL_MOUSEBUTTONDOWN);
+        } else if (event.type == SDL_MOUSEMOTION) {
+            m_impl->HandleMouse(event);
+        } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+            m_impl->HandleMouse(event);
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                // Each change as it came, so a click shorter than a frame still counts.
+                Pointer::NoteButton(event.type == SDL_MOUSEBUTTONDOWN);
+            }
         } else if (event.type == SDL_MOUSEWHEEL) {
             const float direction = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
             Pointer::AddScroll(Vector2{event.wheel.preciseX * direction, event.wheel.preciseY * direction});
@@ -312,8 +370,15 @@ void DesktopWindow::Present()
     }
     const Uint32 flags = SDL_GetWindowFlags(m_impl->window);
     if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0) {
-        m_impl->renderer->DrawFrame();
-        SDL_RenderPresent(m_impl->sdlRenderer);
+        // Once a second the frame is shown even when it did not change, in case the
+        // system let go of the window's buffers.
+        if (++m_impl->framesSinceShown >= m_impl->refreshRate) {
+            m_impl->renderer->Invalidate();
+        }
+        if (m_impl->renderer->DrawFrame()) {
+            SDL_RenderPresent(m_impl->sdlRenderer);
+            m_impl->framesSinceShown = 0;
+        }
     }
     m_impl->Pace();
 }

@@ -12,7 +12,8 @@
 // given at construction; the canvas size follows the window; the mouse feeds the pointer
 // (left button = finger) in the canvas's screen pixels; F11 and Alt+Enter toggle
 // borderless full screen; Escape raises BackKeyPressed and Return (without Alt)
-// ReturnKeyChanged. Present() draws the frame (nothing while minimised), shows it, and
+// ReturnKeyChanged. Present() draws the frame (nothing while minimised, and nothing when it
+// is the frame already shown, which is still shown again once a second), shows it, and
 // paces the loop to the display's rate: vsync does it where it works, otherwise the
 // window sleeps out the rest of the frame, so an idle screen never spins a core. A window
 // of any size, even 1x1, keeps working. Main thread only.

@@ -46,6 +46,18 @@ float Finite(float value) noexcept
     return std::isfinite(value) ? value : 0.0f;
 }
 
+std::uint32_t Rgb(SDL_Color colour) noexcept
+{
+    return (static_cast<std::uint32_t>(colour.r) << 16) | (static_cast<std::uint32_t>(colour.g) << 8) | colour.b;
+}
+
+// Textures carry their colour, so they are drawn unmodulated but for alpha: the software
+// renderer's fast blending path.
+SDL_Color AlphaOnly(std::uint8_t alpha) noexcept
+{
+    return {255, 255, 255, alpha};
+}
+
 std::size_t Mix(std::size_t seed, std::size_t value) noexcept
 {
     return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
@@ -79,6 +91,7 @@ std::size_t Renderer::ArtKeyHash::operator()(const ArtKeyView& key) const noexce
 {
     std::size_t seed = std::hash<std::string_view>{}(key.name);
     seed = Mix(seed, static_cast<std::size_t>(key.width));
+    seed = Mix(seed, static_cast<std::size_t>(key.rgb));
     return Mix(seed, static_cast<std::size_t>(key.height));
 }
 
@@ -168,6 +181,7 @@ bool Renderer::ResizeOffscreen(int width, int height)
     SDL_FreeSurface(m_surface);
     m_target = target;
     m_surface = surface;
+    m_invalid = true;
     return true;
 }
 
@@ -188,6 +202,7 @@ void Renderer::DropTextures()
     m_discs.clear();
     m_texts.clear();
     m_arts.clear();
+    m_invalid = true;
 }
 
 void Renderer::ReleaseCaches()
@@ -196,7 +211,7 @@ void Renderer::ReleaseCaches()
     m_fonts.Sweep(m_frame + c_keepUnused + 1, c_keepUnused);
 }
 
-void Renderer::DrawFrame()
+bool Renderer::DrawFrame()
 {
     ++m_frame;
     m_stats = {};
@@ -204,12 +219,13 @@ void Renderer::DrawFrame()
     m_viewport = Viewport::ForOutput(m_outputWidth, m_outputHeight);
     Canvas::SetScreenSize({static_cast<float>(m_viewport.width), static_cast<float>(m_viewport.height)});
 
-    SetClip(nullptr);
-    SDL_SetRenderDrawBlendMode(m_target, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(m_target, ToByte(m_clear.r), ToByte(m_clear.g), ToByte(m_clear.b), 255);
-    SDL_RenderClear(m_target);
-    SDL_SetRenderDrawBlendMode(m_target, SDL_BLENDMODE_BLEND);
-
+    // Record the frame, then draw it only when it differs from the one on the output.
+    m_commands.clear();
+    m_recordedClip.reset();
+    Command clear;
+    clear.kind = Command::Kind::Clear;
+    clear.colour = {ToByte(m_clear.r), ToByte(m_clear.g), ToByte(m_clear.b), 255};
+    m_commands.push_back(clear);
     const std::vector<Canvas*>& canvases = Canvas::Enabled();
     for (std::size_t i = 0; i < canvases.size(); ++i) {
         const Canvas* canvas = canvases[i];
@@ -217,8 +233,13 @@ void Renderer::DrawFrame()
             continue;
         DrawTree(canvas->gameObject(), {}, 1.0f, nullptr);
     }
-    SetClip(nullptr);
-    SDL_RenderFlush(m_target);
+
+    const std::uint64_t signature = Signature();
+    const bool draw = m_invalid || m_keepNext || signature != m_signature;
+    m_signature = signature;
+    m_invalid = false;
+    if (draw)
+        Replay();
 
     if (m_keepNext) {
         m_keepNext = false;
@@ -237,6 +258,81 @@ void Renderer::DrawFrame()
     }
     if (m_frame % c_sweepEvery == 0)
         Sweep();
+    return draw;
+}
+
+std::uint64_t Renderer::Signature() const noexcept
+{
+    std::size_t seed = Mix(static_cast<std::size_t>(m_outputWidth), static_cast<std::size_t>(m_outputHeight));
+    const auto mixRect = [&seed](const SDL_Rect& rect) {
+        seed = Mix(seed, static_cast<std::size_t>(static_cast<std::uint32_t>(rect.x)));
+        seed = Mix(seed, static_cast<std::size_t>(static_cast<std::uint32_t>(rect.y)));
+        seed = Mix(seed, static_cast<std::size_t>(static_cast<std::uint32_t>(rect.w)));
+        seed = Mix(seed, static_cast<std::size_t>(static_cast<std::uint32_t>(rect.h)));
+    };
+    for (const Command& command : m_commands) {
+        seed = Mix(seed, static_cast<std::size_t>(command.kind));
+        seed = Mix(seed, (static_cast<std::size_t>(command.colour.r) << 24) | (static_cast<std::size_t>(command.colour.g) << 16) |
+                             (static_cast<std::size_t>(command.colour.b) << 8) | command.colour.a);
+        seed = Mix(seed, reinterpret_cast<std::uintptr_t>(command.texture));
+        seed = Mix(seed, command.hasSource ? 1u : 0u);
+        mixRect(command.target);
+        mixRect(command.source);
+    }
+    return seed;
+}
+
+void Renderer::Replay()
+{
+    SDL_RenderSetClipRect(m_target, nullptr);
+    // A window-filling opaque background right after the clear makes the clear needless.
+    const bool covered = m_commands.size() > 1 && m_commands[1].kind == Command::Kind::Fill &&
+                         m_commands[1].colour.a == 255 && m_commands[1].target.x <= 0 && m_commands[1].target.y <= 0 &&
+                         m_commands[1].target.x + m_commands[1].target.w >= m_outputWidth &&
+                         m_commands[1].target.y + m_commands[1].target.h >= m_outputHeight;
+    for (const Command& command : m_commands) {
+        switch (command.kind) {
+        case Command::Kind::Clear:
+            if (covered)
+                break;
+            SDL_SetRenderDrawBlendMode(m_target, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(m_target, command.colour.r, command.colour.g, command.colour.b, 255);
+            SDL_RenderClear(m_target);
+            SDL_SetRenderDrawBlendMode(m_target, SDL_BLENDMODE_BLEND);
+            break;
+        case Command::Kind::Clip:
+            SDL_RenderSetClipRect(m_target, command.hasSource ? &command.target : nullptr);
+            break;
+        case Command::Kind::Fill:
+            // An opaque fill replaces what is below: the same pixels as blending, much faster
+            // on the software renderer.
+            SDL_SetRenderDrawBlendMode(m_target, command.colour.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(m_target, command.colour.r, command.colour.g, command.colour.b, command.colour.a);
+            SDL_RenderFillRect(m_target, &command.target);
+            break;
+        case Command::Kind::Copy:
+            SDL_SetTextureColorMod(command.texture, command.colour.r, command.colour.g, command.colour.b);
+            SDL_SetTextureAlphaMod(command.texture, command.colour.a);
+            SDL_RenderCopy(m_target, command.texture, command.hasSource ? &command.source : nullptr, &command.target);
+            break;
+        }
+    }
+    SDL_RenderSetClipRect(m_target, nullptr);
+    SDL_RenderFlush(m_target);
+}
+
+void Renderer::Copy(SDL_Texture* texture, const SDL_Rect* source, const SDL_Rect& target, SDL_Color tint)
+{
+    Command command;
+    command.kind = Command::Kind::Copy;
+    command.texture = texture;
+    command.colour = tint;
+    command.target = target;
+    if (source != nullptr) {
+        command.hasSource = true;
+        command.source = *source;
+    }
+    m_commands.push_back(command);
 }
 
 void Renderer::DrawTree(const GameObject& node, const Placement& parent, float parentAlpha, const SDL_Rect* clip)
@@ -314,7 +410,20 @@ Renderer::Pixels Renderer::ToPixels(const Rect& screen) const noexcept
 
 void Renderer::SetClip(const SDL_Rect* clip)
 {
-    SDL_RenderSetClipRect(m_target, clip);
+    const bool same = clip == nullptr ? !m_recordedClip.has_value()
+                                      : m_recordedClip.has_value() && SDL_RectEquals(clip, &*m_recordedClip) == SDL_TRUE;
+    if (same)
+        return;
+    Command command;
+    command.kind = Command::Kind::Clip;
+    if (clip != nullptr) {
+        command.hasSource = true;
+        command.target = *clip;
+        m_recordedClip = *clip;
+    } else {
+        m_recordedClip.reset();
+    }
+    m_commands.push_back(command);
 }
 
 void Renderer::DrawImage(const Image& image, const Placement& placement, float alpha, const SDL_Rect* clip)
@@ -367,23 +476,23 @@ void Renderer::DrawImage(const Image& image, const Placement& placement, float a
         return;
     }
 
-    Cached* art = Art(sprite, width, height);
+    Cached* art = Art(sprite, width, height, Rgb(tint));
     if (art == nullptr || art->texture == nullptr)
         return;
-    SDL_SetTextureColorMod(art->texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(art->texture, tint.a);
     const SDL_Rect source{0, 0, filled, height};
     const SDL_Rect target{pixels.x0, pixels.y0, filled, height};
-    SDL_RenderCopy(m_target, art->texture, &source, &target);
+    Copy(art->texture, &source, target, AlphaOnly(tint.a));
 }
 
 void Renderer::FillRect(const Pixels& pixels, SDL_Color colour)
 {
     if (pixels.Width() <= 0 || pixels.Height() <= 0)
         return;
-    const SDL_Rect rect{pixels.x0, pixels.y0, pixels.Width(), pixels.Height()};
-    SDL_SetRenderDrawColor(m_target, colour.r, colour.g, colour.b, colour.a);
-    SDL_RenderFillRect(m_target, &rect);
+    Command command;
+    command.kind = Command::Kind::Fill;
+    command.colour = colour;
+    command.target = {pixels.x0, pixels.y0, pixels.Width(), pixels.Height()};
+    m_commands.push_back(command);
 }
 
 void Renderer::FillRoundedRect(const Pixels& pixels, int radius, SDL_Color colour)
@@ -399,20 +508,15 @@ void Renderer::FillRoundedRect(const Pixels& pixels, int radius, SDL_Color colou
     }
     if (width == height && 2 * corner >= width - 1) {
         // A whole circle, odd sizes included.
-        Cached* disc = Disc(width);
+        Cached* disc = Disc(width, Rgb(colour));
         if (disc == nullptr)
             return;
-        SDL_SetTextureColorMod(disc->texture, colour.r, colour.g, colour.b);
-        SDL_SetTextureAlphaMod(disc->texture, colour.a);
-        const SDL_Rect target{pixels.x0, pixels.y0, width, height};
-        SDL_RenderCopy(m_target, disc->texture, nullptr, &target);
+        Copy(disc->texture, nullptr, {pixels.x0, pixels.y0, width, height}, AlphaOnly(colour.a));
         return;
     }
-    Cached* disc = Disc(2 * corner);
+    Cached* disc = Disc(2 * corner, Rgb(colour));
     if (disc == nullptr)
         return;
-    SDL_SetTextureColorMod(disc->texture, colour.r, colour.g, colour.b);
-    SDL_SetTextureAlphaMod(disc->texture, colour.a);
     const int r = corner;
     const SDL_Rect quarters[4][2] = {
         {{0, 0, r, r}, {pixels.x0, pixels.y0, r, r}},
@@ -421,18 +525,19 @@ void Renderer::FillRoundedRect(const Pixels& pixels, int radius, SDL_Color colou
         {{r, r, r, r}, {pixels.x1 - r, pixels.y1 - r, r, r}},
     };
     for (const auto& quarter : quarters)
-        SDL_RenderCopy(m_target, disc->texture, &quarter[0], &quarter[1]);
+        Copy(disc->texture, &quarter[0], quarter[1], AlphaOnly(colour.a));
     // The cross between the corners, in three pieces that do not overlap.
     FillRect({pixels.x0 + r, pixels.y0, pixels.x1 - r, pixels.y0 + r}, colour);
     FillRect({pixels.x0, pixels.y0 + r, pixels.x1, pixels.y1 - r}, colour);
     FillRect({pixels.x0 + r, pixels.y1 - r, pixels.x1 - r, pixels.y1}, colour);
 }
 
-Renderer::Cached* Renderer::Disc(int diameter)
+Renderer::Cached* Renderer::Disc(int diameter, std::uint32_t rgb)
 {
     if (diameter <= 0 || diameter > ArtLibrary::c_maxSide)
         return nullptr;
-    if (auto found = m_discs.find(diameter); found != m_discs.end()) {
+    const std::uint64_t key = (static_cast<std::uint64_t>(diameter) << 24) | rgb;
+    if (auto found = m_discs.find(key); found != m_discs.end()) {
         found->second.lastUsed = m_frame;
         return found->second.texture != nullptr ? &found->second : nullptr;
     }
@@ -449,31 +554,49 @@ Renderer::Cached* Renderer::Disc(int diameter)
                 const double dy = y + 0.5 - centre;
                 const double coverage = std::clamp(centre + 0.5 - std::sqrt(dx * dx + dy * dy), 0.0, 1.0);
                 const auto alpha = static_cast<std::uint32_t>(std::lround(coverage * 255.0));
-                row[x] = (alpha << 24) | 0x00ffffffu;
+                row[x] = (alpha << 24) | rgb;
             }
         }
         texture = Upload(surface);
         SDL_FreeSurface(surface);
     }
-    Cached& cached = m_discs[diameter];
+    Cached& cached = m_discs[key];
     cached = {texture, diameter, diameter, m_frame};
     return texture != nullptr ? &cached : nullptr;
 }
 
-Renderer::Cached* Renderer::Art(std::string_view name, int width, int height)
+Renderer::Cached* Renderer::Art(std::string_view name, int width, int height, std::uint32_t rgb)
 {
-    const ArtKeyView key{name, width, height};
+    const ArtKeyView key{name, width, height, rgb};
     if (auto found = m_arts.find(key); found != m_arts.end()) {
         found->second.lastUsed = m_frame;
         return &found->second;
     }
     SDL_Texture* texture = nullptr;
     if (SDL_Surface* surface = m_art.Rasterise(name, width, height)) {
+        // The tint multiplies the art's colours.
+        const std::uint32_t tintR = (rgb >> 16) & 0xffu;
+        const std::uint32_t tintG = (rgb >> 8) & 0xffu;
+        const std::uint32_t tintB = rgb & 0xffu;
+        if (rgb != 0xffffffu) {
+            for (int y = 0; y < surface->h; ++y) {
+                auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                             static_cast<std::ptrdiff_t>(y) * surface->pitch);
+                for (int x = 0; x < surface->w; ++x) {
+                    const std::uint32_t pixel = row[x];
+                    const std::uint32_t r = ((pixel >> 16) & 0xffu) * tintR / 255u;
+                    const std::uint32_t g = ((pixel >> 8) & 0xffu) * tintG / 255u;
+                    const std::uint32_t b = (pixel & 0xffu) * tintB / 255u;
+                    row[x] = (pixel & 0xff000000u) | (r << 16) | (g << 8) | b;
+                }
+            }
+        }
         texture = Upload(surface);
         SDL_FreeSurface(surface);
         ++m_stats.artRasters;
     }
-    auto [at, added] = m_arts.emplace(ArtKey{std::string(name), width, height}, Cached{texture, width, height, m_frame});
+    auto [at, added] =
+        m_arts.emplace(ArtKey{std::string(name), width, height, rgb}, Cached{texture, width, height, m_frame});
     return &at->second;
 }
 
@@ -485,6 +608,8 @@ SDL_Texture* Renderer::Upload(SDL_Surface* surface)
         return nullptr;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    // A new texture may reuse a freed one's address: the signature cannot tell them apart.
+    m_invalid = true;
     return texture;
 }
 
@@ -504,10 +629,8 @@ void Renderer::DrawText(const Text& text, const Placement& placement, float alph
         return;
     ++m_stats.texts;
     const int align = static_cast<int>(text.alignment());
-    const bool rich = text.richText();
-    const std::uint32_t rgb = rich ? (static_cast<std::uint32_t>(ToByte(colour.r)) << 16) |
-                                         (static_cast<std::uint32_t>(ToByte(colour.g)) << 8) | ToByte(colour.b)
-                                   : 0u;
+    const std::uint32_t rgb = (static_cast<std::uint32_t>(ToByte(colour.r)) << 16) |
+                              (static_cast<std::uint32_t>(ToByte(colour.g)) << 8) | ToByte(colour.b);
     const TextKeyView key{content,
                           m_fonts.FaceId(text.font()),
                           pixelSize,
@@ -533,13 +656,7 @@ void Renderer::DrawText(const Text& text, const Placement& placement, float alph
     const int y = row == 0 ? pixels.y0
                   : row == 1 ? pixels.y0 + static_cast<int>(std::floor((pixels.Height() - rendered->height) / 2.0))
                              : pixels.y1 - rendered->height;
-    if (rich)
-        SDL_SetTextureColorMod(rendered->texture, 255, 255, 255);
-    else
-        SDL_SetTextureColorMod(rendered->texture, ToByte(colour.r), ToByte(colour.g), ToByte(colour.b));
-    SDL_SetTextureAlphaMod(rendered->texture, opacity);
-    const SDL_Rect target{x, y, rendered->width, rendered->height};
-    SDL_RenderCopy(m_target, rendered->texture, nullptr, &target);
+    Copy(rendered->texture, nullptr, {x, y, rendered->width, rendered->height}, AlphaOnly(opacity));
 }
 
 Renderer::Cached* Renderer::RenderedText(const Text& text, const TextKeyView& key)
@@ -581,11 +698,8 @@ Renderer::Cached* Renderer::RenderedText(const Text& text, const TextKeyView& ke
                     const int offset =
                         begin > line.begin ? measure(std::string_view(m_plain).substr(line.begin, begin - line.begin)) : 0;
                     m_piece.assign(std::string_view(m_plain).substr(begin, end - begin));
-                    // Plain text renders white and takes its colour when drawn; rich text
-                    // bakes its span colours in.
-                    const SDL_Color ink = text.richText() ? SDL_Color{ToByte(span.colour.r), ToByte(span.colour.g),
-                                                                      ToByte(span.colour.b), ToByte(span.colour.a)}
-                                                          : SDL_Color{255, 255, 255, 255};
+                    const SDL_Color ink{ToByte(span.colour.r), ToByte(span.colour.g), ToByte(span.colour.b),
+                                        ToByte(span.colour.a)};
                     SDL_Surface* piece = TTF_RenderUTF8_Blended(font, m_piece.c_str(), ink);
                     if (piece == nullptr)
                         continue;
@@ -612,6 +726,7 @@ void Renderer::Sweep()
                 if (it->second.texture != nullptr)
                     SDL_DestroyTexture(it->second.texture);
                 it = cache.erase(it);
+                m_invalid = true;
             } else {
                 ++it;
             }

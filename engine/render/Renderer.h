@@ -14,6 +14,9 @@
 // pixel size, text by text, font, size, wrap width and alignment), so a frame that shows
 // what the last one showed allocates nothing; entries unused for a few seconds are let go.
 //
+// A frame is recorded first and drawn only when it differs from the last one drawn, so an
+// idle screen costs a walk of the tree, not a redraw.
+//
 // Read-back: ReadScreen reads a rectangle of the last drawn frame in screen pixels
 // (lower-left origin, y upwards, the canvas's space). An offscreen target is always
 // readable; a window's frame is readable after it was presented only when KeepNextFrame
@@ -71,7 +74,13 @@ public:
     void SetClearColour(Colour colour) noexcept { m_clear = colour; }
     Colour clearColour() const noexcept { return m_clear; }
 
-    void DrawFrame();
+    // True when it drew; a frame identical to the one already on the output (same
+    // output size, same shapes, texts and art in the same places and colours) is not
+    // drawn again, and the output keeps showing it.
+    bool DrawFrame();
+    // Makes the next DrawFrame draw even an identical frame (the window was exposed, or
+    // its buffers may have been lost).
+    void Invalidate() noexcept { m_invalid = true; }
     // Lets go of every cached texture and font (they are made again when next drawn).
     void ReleaseCaches();
     std::uint64_t FrameCount() const noexcept { return m_frame; }
@@ -145,12 +154,14 @@ private:
         std::string_view name;
         int width;
         int height;
+        std::uint32_t rgb;
     };
     struct ArtKey {
         std::string name;
         int width;
         int height;
-        ArtKeyView View() const noexcept { return {name, width, height}; }
+        std::uint32_t rgb;
+        ArtKeyView View() const noexcept { return {name, width, height, rgb}; }
     };
     struct ArtKeyHash {
         using is_transparent = void;
@@ -161,22 +172,36 @@ private:
         using is_transparent = void;
         static bool Same(const ArtKeyView& a, const ArtKeyView& b) noexcept
         {
-            return a.width == b.width && a.height == b.height && a.name == b.name;
+            return a.width == b.width && a.height == b.height && a.rgb == b.rgb && a.name == b.name;
         }
         bool operator()(const ArtKey& a, const ArtKey& b) const noexcept { return Same(a.View(), b.View()); }
         bool operator()(const ArtKeyView& a, const ArtKey& b) const noexcept { return Same(a, b.View()); }
         bool operator()(const ArtKey& a, const ArtKeyView& b) const noexcept { return Same(a.View(), b); }
     };
 
+    // One recorded drawing step.
+    struct Command {
+        enum class Kind : std::uint8_t { Clear, Clip, Fill, Copy };
+        Kind kind = Kind::Fill;
+        bool hasSource = false;
+        SDL_Color colour{255, 255, 255, 255};
+        SDL_Texture* texture = nullptr;
+        SDL_Rect source{};
+        SDL_Rect target{};
+    };
+
     Renderer(SDL_Renderer* target, SDL_Surface* surface);
+    std::uint64_t Signature() const noexcept;
+    void Replay();
+    void Copy(SDL_Texture* texture, const SDL_Rect* source, const SDL_Rect& target, SDL_Color tint);
 
     void DrawTree(const GameObject& node, const Placement& parent, float parentAlpha, const SDL_Rect* clip);
     void DrawImage(const Image& image, const Placement& placement, float alpha, const SDL_Rect* clip);
     void DrawText(const Text& text, const Placement& placement, float alpha);
     void FillRoundedRect(const Pixels& pixels, int radius, SDL_Color colour);
     void FillRect(const Pixels& pixels, SDL_Color colour);
-    Cached* Disc(int diameter);
-    Cached* Art(std::string_view name, int width, int height);
+    Cached* Disc(int diameter, std::uint32_t rgb);
+    Cached* Art(std::string_view name, int width, int height, std::uint32_t rgb);
     Cached* RenderedText(const Text& text, const TextKeyView& key);
     SDL_Texture* Upload(SDL_Surface* surface);
     Pixels ToPixels(const Rect& screen) const noexcept;
@@ -197,10 +222,14 @@ private:
     SDL_Surface* m_kept = nullptr;
     std::uint64_t m_keptFrame = 0;
     Stats m_stats{};
+    std::vector<Command> m_commands;
+    std::optional<SDL_Rect> m_recordedClip;
+    std::uint64_t m_signature = 0;
+    bool m_invalid = true;
 
     FontLibrary m_fonts;
     ArtLibrary m_art;
-    std::unordered_map<int, Cached> m_discs;
+    std::unordered_map<std::uint64_t, Cached> m_discs;
     std::unordered_map<TextKey, Cached, TextKeyHash, TextKeyEqual> m_texts;
     std::unordered_map<ArtKey, Cached, ArtKeyHash, ArtKeyEqual> m_arts;
 

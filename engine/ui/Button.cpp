@@ -254,8 +254,8 @@ void Button::OnDisable()
 
 void Button::Update()
 {
-    // The interactable flag may change between pointer events.
-    if (m_shown != state())
+    // The interactable flag (or a canvas group's) may change between pointer events.
+    if (transition() != Transition::None && m_shown != state())
         ApplyLook();
 }
 
@@ -277,9 +277,13 @@ void Button::ApplyLook()
     const Transition transition = this->transition();
     if (transition == Transition::ColourTint) {
         Component* graphic = TargetGraphic();
+        // Without its graphic yet, the look waits: nothing may be put back that was
+        // never taken.
+        if (graphic == nullptr)
+            return;
         auto* image = dynamic_cast<Image*>(graphic);
         auto* text = dynamic_cast<Text*>(graphic);
-        if (m_shown == State::Normal && graphic != nullptr)
+        if (m_shown == State::Normal)
             m_ownColour = image != nullptr ? image->colour() : text->colour();
         Colour tint = Colour::White();
         if (next == State::Highlighted)

@@ -53,12 +53,15 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 
 RectTransform* ScrollView::content() const
 {
-    if (RectTransform* set = m_contentSet.Get())
-        return set;
+    if (RectTransform* known = m_contentSet.Get())
+        return known;
     if (m_content.empty())
         return nullptr;
+    // Found by path once, then held until it is gone.
     const GameObject* node = gameObject().Find(m_content);
-    return node != nullptr ? node->GetComponent<RectTransform>() : nullptr;
+    RectTransform* found = node != nullptr ? node->GetComponent<RectTransform>() : nullptr;
+    m_contentSet = Handle<RectTransform>(found);
+    return found;
 }
 
 void ScrollView::SetContent(RectTransform* content)

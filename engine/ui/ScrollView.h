@@ -108,7 +108,7 @@ private:
     float m_decelerationRate = 0.135f;
     float m_scrollSensitivity = 120.0f;
 
-    Handle<RectTransform> m_contentSet;
+    mutable Handle<RectTransform> m_contentSet;
     Vector2 m_velocity{};
     bool m_dragging = false;
     Vector2 m_pointerStart{};

@@ -3,6 +3,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Pointer.h"
 #include "engine/ui/RectTransform.h"
 
 #include "../core/EngineTestSupport.h"
@@ -92,6 +93,72 @@ TEST_F(DesktopWindowTest, MinimisingPausesAndTheGameKeepsPresenting)
     ASSERT_FALSE(m_pauses.empty());
     EXPECT_TRUE(m_pauses.front());
     EXPECT_FALSE(m_pauses.back());
+}
+
+void PushKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE)
+{
+    SDL_Event down{};
+    down.type = SDL_KEYDOWN;
+    down.key.type = SDL_KEYDOWN;
+    down.key.state = SDL_PRESSED;
+    down.key.keysym.sym = key;
+    down.key.keysym.mod = modifiers;
+    SDL_PushEvent(&down);
+    SDL_Event up = down;
+    up.type = SDL_KEYUP;
+    up.key.type = SDL_KEYUP;
+    up.key.state = SDL_RELEASED;
+    SDL_PushEvent(&up);
+}
+
+TEST_F(DesktopWindowTest, F11AndAltEnterToggleFullScreenAndReturnAloneStaysTheRoundsKey)
+{
+    std::vector<bool> returns;
+    m_window.ReturnKeyChanged().Add([&returns](bool held) { returns.push_back(held); });
+    int backs = 0;
+    m_window.BackKeyPressed().Add([&backs] { ++backs; });
+
+    const bool before = m_window.IsFullscreen();
+    PushKey(SDLK_F11);
+    m_window.Pump();
+    EXPECT_NE(m_window.IsFullscreen(), before);
+    PushKey(SDLK_RETURN, KMOD_LALT);
+    m_window.Pump();
+    EXPECT_EQ(m_window.IsFullscreen(), before);
+    EXPECT_TRUE(returns.empty());
+
+    PushKey(SDLK_RETURN);
+    PushKey(SDLK_ESCAPE);
+    m_window.Pump();
+    EXPECT_EQ(returns, (std::vector<bool>{true, false}));
+    EXPECT_EQ(backs, 1);
+}
+
+TEST_F(DesktopWindowTest, TheMouseLandsInTheCanvasScreenSpaceOfThePortraitViewport)
+{
+    const auto move = [](int x, int y, bool held) {
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.x = x;
+        motion.motion.y = y;
+        motion.motion.state = held ? SDL_BUTTON_LMASK : 0;
+        SDL_PushEvent(&motion);
+    };
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.x = 270;
+    press.button.y = 100;
+    SDL_PushEvent(&press);
+    m_window.Pump();
+    EXPECT_EQ(Engine::Pointer::Current(), (Engine::PointerState{true, {270.0f, 860.0f}}));
+
+    // A wide window: the 281-pixel portrait area starts at x 359.
+    m_window.Resize(1000, 500);
+    m_window.Pump();
+    move(369, 100, false);
+    m_window.Pump();
+    EXPECT_EQ(Engine::Pointer::Current(), (Engine::PointerState{false, {10.0f, 400.0f}}));
 }
 
 } // namespace

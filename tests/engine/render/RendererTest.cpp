@@ -6,7 +6,9 @@
 #include "RenderTestSupport.h"
 #include "../platform/TempFolder.h"
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -258,13 +260,40 @@ TEST_F(RendererTest, ASteadyFrameRendersNothingAnew)
     m_renderer->DrawFrame();
     EXPECT_EQ(m_renderer->LastFrameStats().textRenders, 0);
     EXPECT_EQ(m_renderer->LastFrameStats().artRasters, 0);
-    // A colour change reuses the rendered text; new text renders once.
-    label.SetColour(c_red);
+    // Fading reuses the rendered text; a new colour or new text renders once.
+    label.SetColour({1.0f, 1.0f, 1.0f, 0.5f});
     m_renderer->DrawFrame();
     EXPECT_EQ(m_renderer->LastFrameStats().textRenders, 0);
+    label.SetColour(c_red);
+    m_renderer->DrawFrame();
+    EXPECT_EQ(m_renderer->LastFrameStats().textRenders, 1);
     label.SetText("150");
     m_renderer->DrawFrame();
     EXPECT_EQ(m_renderer->LastFrameStats().textRenders, 1);
+}
+
+TEST_F(RendererTest, AnUnchangedFrameIsNotDrawnAgain)
+{
+    auto& tile = Box("Tile", 0, 0, 500, 500, c_red, std::string(Engine::Image::c_shapeRounded));
+    auto& label = Node("Label", 0, 600, 1080, 300).AddComponent<Engine::Text>();
+    label.SetText("149");
+    EXPECT_TRUE(m_renderer->DrawFrame());
+    EXPECT_FALSE(m_renderer->DrawFrame());
+    // Any change of what is shown draws: a colour, a place, a text, the output's size.
+    tile.SetColour(c_ink);
+    EXPECT_TRUE(m_renderer->DrawFrame());
+    EXPECT_TRUE(Near(Pixel(25, 170), c_ink));
+    EXPECT_FALSE(m_renderer->DrawFrame());
+    tile.gameObject().GetComponent<Engine::RectTransform>()->SetAnchoredPosition({10.0f, 0.0f});
+    EXPECT_TRUE(m_renderer->DrawFrame());
+    label.SetText("150");
+    EXPECT_TRUE(m_renderer->DrawFrame());
+    EXPECT_FALSE(m_renderer->DrawFrame());
+    m_renderer->Invalidate();
+    EXPECT_TRUE(m_renderer->DrawFrame());
+    ASSERT_TRUE(m_renderer->ResizeOffscreen(54, 96));
+    EXPECT_TRUE(m_renderer->DrawFrame());
+    EXPECT_TRUE(Near(Pixel(12, 85), c_ink));
 }
 
 TEST_F(RendererTest, AWideOutputCentresThePortraitCanvasAndTheBackgroundFillsTheMargins)
@@ -331,6 +360,49 @@ TEST_F(RendererTest, ATinyOutputDrawsWithoutFailing)
     m_renderer->DrawFrame();
     EXPECT_EQ(Engine::Canvas::ScreenSize(), (Engine::Vector2{1.0f, 1.0f}));
     EXPECT_TRUE(m_renderer->ReadOutput().has_value());
+}
+
+} // namespace
+
+namespace {
+
+class ArtTest : public RenderTests::RenderTest {};
+
+// Every packaged SVG parses and leaves ink inside its square.
+TEST_F(ArtTest, EveryPackagedArtFileRasterises)
+{
+    ASSERT_TRUE(m_renderer->ResizeOffscreen(600, 400));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(ZINDLE_SOURCE_DIR) / "assets/Art")) {
+        if (entry.path().extension() == ".svg")
+            names.push_back(entry.path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    ASSERT_GE(names.size(), 19u);
+    // A sheet of 100-pixel cells, six to a row (the canvas is 225 x 400 pixels here, so
+    // one canvas unit is 400/1920 of a pixel).
+    const float unit = 1920.0f / 400.0f;
+    Engine::ConsoleCapture capture;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const float x = static_cast<float>(i % 6) * 100.0f * unit - 187.5f * unit;
+        const float y = 1920.0f - static_cast<float>(i / 6 + 1) * 100.0f * unit;
+        Box(names[i], x + 10.0f * unit, y + 10.0f * unit, 80.0f * unit, 80.0f * unit, c_ink, "Art/" + names[i]);
+    }
+    m_renderer->DrawFrame();
+    Dump("art");
+    EXPECT_TRUE(capture.Lines().empty());
+    const auto sheet = m_renderer->ReadOutput(4);
+    ASSERT_TRUE(sheet.has_value());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        int inked = 0;
+        const int left = static_cast<int>(i % 6) * 100 + 10;
+        const int top = static_cast<int>(i / 6) * 100 + 10;
+        for (int y = top; y < top + 80; ++y) {
+            for (int x = left; x < left + 80; ++x)
+                inked += Near(sheet->At(x, y), c_beige, 20) ? 0 : 1;
+        }
+        EXPECT_GT(inked, 300) << names[i];
+    }
 }
 
 } // namespace

@@ -217,6 +217,19 @@ TEST_F(EventSystemTest, ATapLooksPressedWhileDownWithTheColourTransition)
     button.SetInteractable(false);
     Frame();
     EXPECT_NEAR(image.colour().a, 0.5f, 0.005f);
+
+    // A button made before its graphic takes the graphic's own colour once it is there.
+    GameObject& late = Box("Late", m_root, {0.0f, 0.0f}, {0.1f, 0.1f}, false);
+    auto& lateButton = late.AddComponent<Engine::Button>();
+    lateButton.SetTransition(Engine::Button::Transition::ColourTint);
+    lateButton.SetInteractable(false);
+    Frame();
+    auto& lateImage = late.AddComponent<Engine::Image>();
+    lateImage.SetColour(Engine::Colour::FromBytes(10, 20, 30));
+    Frame();
+    lateButton.SetInteractable(true);
+    Frame();
+    EXPECT_EQ(lateImage.colour(), Engine::Colour::FromBytes(10, 20, 30));
 }
 
 TEST_F(EventSystemTest, ABindingThatDestroysItsOwnButtonLeavesTheOthersSafe)
