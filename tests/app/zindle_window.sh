@@ -40,8 +40,14 @@ for _ in $(seq 100); do
 done
 [ -n "$win" ] || { echo "no window appeared"; cat "$work/game.log"; exit 1; }
 
-# Offline, the start-up waits its three seconds for the backend, then the round's intro runs.
-sleep 6
+# Offline, the start-up waits its three seconds for the backend; then the round's intro
+# runs (a busy machine draws fewer frames, so allow for it).
+for _ in $(seq 300); do
+  grep -q "NUF NOT Complete" "$data/zindle.log" 2>/dev/null && break
+  sleep 0.1
+done
+grep -q "NUF NOT Complete" "$data/zindle.log" || { echo "the start-up did not finish"; cat "$work/game.log"; exit 1; }
+sleep 3
 click() {
   xdotool mousemove --window "$win" "$1" "$2"
   sleep 0.1
@@ -55,7 +61,12 @@ click 87 630   # P
 click 209 630  # L
 click 453 630  # A
 click 331 630  # Y
-sleep 1.5
+# Spelling the tutorial word stores the finished tutorial at once.
+for _ in $(seq 100); do
+  grep -a -q "NUFComplete" "$data/Shared.storage" 2>/dev/null && break
+  sleep 0.1
+done
+sleep 1
 # One drag across all four tiles of the next set.
 xdotool mousemove --window "$win" 87 630 mousedown 1
 for x in 120 160 209 250 290 331 380 420 453; do
