@@ -226,10 +226,18 @@ bool Renderer::DrawFrame()
     clear.kind = Command::Kind::Clear;
     clear.colour = {ToByte(m_clear.r), ToByte(m_clear.g), ToByte(m_clear.b), 255};
     m_commands.push_back(clear);
-    const std::vector<Canvas*>& canvases = Canvas::Enabled();
-    for (std::size_t i = 0; i < canvases.size(); ++i) {
-        const Canvas* canvas = canvases[i];
-        if (!canvas->isActiveAndEnabled() || canvas->IsNested())
+    // Canvases in scene order, worked out again only when the enabled ones change.
+    if (Canvas::EnabledVersion() != m_canvasVersion) {
+        m_canvasVersion = Canvas::EnabledVersion();
+        m_canvases.clear();
+        for (Canvas* canvas : GameObject::FindObjectsOfType<Canvas>()) {
+            if (canvas->isActiveAndEnabled() && !canvas->IsNested())
+                m_canvases.emplace_back(*canvas);
+        }
+    }
+    for (std::size_t i = 0; i < m_canvases.size(); ++i) {
+        const Canvas* canvas = m_canvases[i].Get();
+        if (canvas == nullptr || !canvas->isActiveAndEnabled() || canvas->IsNested())
             continue;
         DrawTree(canvas->gameObject(), {}, 1.0f, nullptr);
     }

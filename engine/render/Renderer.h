@@ -1,5 +1,6 @@
 #pragma once
-// Draws the UI: every enabled canvas's tree of active nodes, in sibling order, into an
+// Draws the UI: every enabled canvas's tree of active nodes (canvases in scene order,
+// nodes in sibling order), into an
 // SDL renderer (a window's, or a software renderer on an offscreen surface: both draw the
 // same frame, so a test can read back real pixels).
 //
@@ -25,6 +26,7 @@
 // The most recently made renderer that still lives is Current() (the capture and screen
 // utilities use it). Not copyable. Main thread only.
 
+#include "engine/core/Handle.h"
 #include "engine/render/ArtLibrary.h"
 #include "engine/render/FontLibrary.h"
 #include "engine/render/PixelImage.h"
@@ -46,6 +48,7 @@
 
 namespace Engine {
 
+class Canvas;
 class GameObject;
 class Image;
 class Text;
@@ -225,6 +228,8 @@ private:
     std::vector<Command> m_commands;
     std::optional<SDL_Rect> m_recordedClip;
     std::uint64_t m_signature = 0;
+    std::vector<Handle<Canvas>> m_canvases;
+    unsigned m_canvasVersion = ~0u;
     bool m_invalid = true;
 
     FontLibrary m_fonts;

@@ -22,9 +22,16 @@ std::vector<Canvas*>& EnabledStore() noexcept
     return s_enabled;
 }
 
+unsigned& VersionStore() noexcept
+{
+    static unsigned s_version = 0;
+    return s_version;
+}
+
 void Unlist(Canvas* canvas)
 {
     std::erase(EnabledStore(), canvas);
+    ++VersionStore();
 }
 } // namespace
 
@@ -59,6 +66,11 @@ bool Canvas::SetScreenSize(Vector2 pixels)
 const std::vector<Canvas*>& Canvas::Enabled() noexcept
 {
     return EnabledStore();
+}
+
+unsigned Canvas::EnabledVersion() noexcept
+{
+    return VersionStore();
 }
 
 bool Canvas::IsNested() const noexcept

@@ -10,8 +10,10 @@
 // area of the window that the canvas fills (see engine/render/Viewport.h). Screen
 // coordinates start at the lower-left corner, y upwards.
 //
-// Enabled canvases on active objects are listed in the order they were enabled, for the
-// renderer; a canvas below another canvas is drawn as part of the outer one. Main thread
+// Enabled canvases on active objects are listed, with a version that changes with the
+// list, so the renderer can keep its drawing order (scene order, as the pointer's hit
+// test sees it) without searching the scene every frame; a canvas below another canvas is
+// drawn as part of the outer one. Main thread
 // only.
 
 #include "engine/core/Component.h"
@@ -42,6 +44,8 @@ public:
 
     // Enabled canvases on active objects, in the order they were enabled.
     static const std::vector<Canvas*>& Enabled() noexcept;
+    // Changes whenever a canvas is enabled or disabled.
+    static unsigned EnabledVersion() noexcept;
     // Whether a canvas sits on an ancestor of this one's object.
     bool IsNested() const noexcept;
 

@@ -78,6 +78,27 @@ TEST_F(RendererTest, SiblingOrderIsDrawOrderAndInactiveOrDisabledNodesAreNotDraw
     EXPECT_TRUE(Near(Pixel(20, 80), c_beige));
 }
 
+TEST_F(RendererTest, CanvasesDrawInSceneOrderWhateverOrderTheyWereEnabledIn)
+{
+    Box("Under", 0, 0, 1080, 1920, c_ink);
+    Engine::GameObject& popup = Engine::GameObject::Create("Popup");
+    popup.SetActive(false);
+    popup.AddComponent<Engine::Canvas>();
+    Box("Over", 0, 0, 540, 960, c_red, {}, &popup);
+    m_renderer->DrawFrame();
+    EXPECT_TRUE(Near(Pixel(10, 180), c_ink));
+    // Enabled after the first canvas was disabled and enabled again: still on top.
+    popup.SetActive(true);
+    m_canvas->SetActive(false);
+    m_canvas->SetActive(true);
+    m_renderer->DrawFrame();
+    EXPECT_TRUE(Near(Pixel(10, 180), c_red));
+    EXPECT_TRUE(Near(Pixel(100, 10), c_ink));
+    popup.SetActive(false);
+    m_renderer->DrawFrame();
+    EXPECT_TRUE(Near(Pixel(10, 180), c_ink));
+}
+
 TEST_F(RendererTest, CanvasGroupAlphaMultipliesDownTheTree)
 {
     m_renderer->SetClearColour(Engine::Colour::FromBytes(0, 0, 0));
