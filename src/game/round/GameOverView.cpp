@@ -5,7 +5,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/Text.h"
 #include "game/round/GameOverScreen.h"
@@ -202,11 +204,19 @@ GameObject& Build(GameObject& parent)
     Fill(achievement, WithAlpha(c_white, 0.14f), Engine::Image::c_shapeRounded).SetCornerRadius(48.0f);
     GameObject& name = Place("AchievementName", achievement, 50.0f, 40.0f, 860.0f, 120.0f);
     LocalisedLabel(name, std::string(), c_titleFont, 56.0f, c_white).SetWrap(true);
-    GameObject& stars = Place("stars", achievement, 280.0f, 180.0f, 400.0f, 80.0f);
+    // The shown stars sit centred in a row (a tier of one shows one star in the middle).
+    GameObject& stars = Place("stars", achievement, 50.0f, 180.0f, 860.0f, 80.0f);
+    auto& row = stars.AddComponent<Engine::HorizontalLayoutGroup>();
+    row.SetChildAlignment(static_cast<int>(Engine::TextAnchor::MiddleCenter));
+    row.SetSpacing(24.0f);
+    row.SetChildControl(true, true);
+    row.SetChildForceExpand(false, false);
     for (int star = 1; star <= 4; ++star) {
-        GameObject& node =
-            Centre("star" + std::to_string(star), stars, 50.0f + 100.0f * static_cast<float>(star - 1), 40.0f, 72.0f, 72.0f);
+        GameObject& node = Centre("star" + std::to_string(star), stars, 36.0f, 40.0f, 72.0f, 72.0f);
         Fill(node, c_gold, "Art/star").SetRaycastTarget(false);
+        auto& size = node.AddComponent<Engine::LayoutElement>();
+        size.SetPreferredWidth(72.0f);
+        size.SetPreferredHeight(72.0f);
     }
     GameObject& badge = Centre("NewBadge", achievement, 900.0f, 40.0f, 120.0f, 56.0f);
     Fill(badge, c_gold, Engine::Image::c_shapePill).SetRaycastTarget(false);
