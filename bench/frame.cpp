@@ -13,7 +13,9 @@
 #include "engine/render/Renderer.h"
 #include "game/round/GameController.h"
 #include "storage/KeyValueStorage.h"
+#include "storage/Value.h"
 #include "ui/flow/GameScene.h"
+#include "ui/screens/MainMenuScreen.h"
 
 #include <benchmark/benchmark.h>
 
@@ -135,12 +137,25 @@ void WholeFrame(benchmark::State& state)
             return;
         }
         runtime.AddRenderHandler([&renderer] { renderer->DrawFrame(); });
+        // A returning player: the start-up opens the main menu, and Play deals a timed round
+        // whose clock drains (so every frame draws something new).
+        Quendle::Core::Storage::KeyValueStorage::SetValue("Version", Quendle::Core::Storage::Value(2));
+        Quendle::Core::Storage::KeyValueStorage::SetValue("NUFComplete", Quendle::Core::Storage::Value(true));
         runtime.LoadScene([] { GameScene::Build(); });
-        // A first launch boots into the tutorial round; run until it is in play.
-        for (int i = 0; i < 60 * 20 && WindowState() != "GamePlaying"; ++i) {
-            clock->Advance(1.0 / 60.0);
-            runtime.Step();
+        const auto runUntil = [&](const char* wanted) {
+            for (int i = 0; i < 60 * 20 && WindowState() != wanted; ++i) {
+                clock->Advance(1.0 / 60.0);
+                runtime.Step();
+            }
+        };
+        runUntil("MainMenuIdle");
+        if (auto* menu = Engine::GameObject::FindObjectByName("MainMenu"); menu != nullptr) {
+            if (auto* screen = menu->GetComponent<MainMenuScreen>()) {
+                screen->OnButtonPress_GameStart();
+                screen->SetMainFlowTrigger("mainMenu_to_game");
+            }
         }
+        runUntil("GamePlaying");
         if (WindowState() != "GamePlaying") {
             state.SkipWithError("the round did not start");
             return;
