@@ -118,8 +118,14 @@ void SceneOps::LogException(std::string_view typeName, std::string_view objectNa
 
 void SceneOps::Call(Component& component, Hook hook, bool flag)
 {
-    const std::string_view typeName = component.TypeName();
     const std::shared_ptr<Anchor> anchor = component.m_anchor;
+    CallHeld(component, *anchor, hook, flag);
+}
+
+void SceneOps::CallHeld(Component& component, const Anchor& anchor, Hook hook, bool flag)
+{
+    // The type outlives the component, which may free itself inside the hook.
+    const ComponentType& type = *component.m_type;
     try {
         switch (hook) {
         case Hook::Awake: component.Awake(); break;
@@ -137,8 +143,8 @@ void SceneOps::Call(Component& component, Hook hook, bool flag)
     } catch (...) {
         // The component may have freed itself inside the hook; its memory anchor tells.
         const std::string objectName =
-            anchor->storage != nullptr ? component.gameObject().name() : std::string("(freed)");
-        LogException(typeName, objectName, DescribeCurrentException(), HookName(hook));
+            anchor.storage != nullptr ? component.gameObject().name() : std::string("(freed)");
+        LogException(type.Name(), objectName, DescribeCurrentException(), HookName(hook));
     }
 }
 
@@ -286,7 +292,7 @@ void SceneOps::CollectComponents(bool activeOnly, std::vector<Component*>& out)
     }
 }
 
-const std::vector<Handle<Component>>& SceneOps::HookOrder()
+const std::vector<HookEntry>& SceneOps::HookOrder()
 {
     RuntimeState& state = State();
     if (!state.hookOrderStale || state.hookPasses > 0)
@@ -321,7 +327,7 @@ const std::vector<Handle<Component>>& SceneOps::HookOrder()
     });
     state.hookOrder.clear();
     for (const RankedComponent& entry : ranked)
-        state.hookOrder.emplace_back(entry.component);
+        state.hookOrder.push_back({entry.component, entry.component->m_anchor});
     return state.hookOrder;
 }
 
@@ -744,23 +750,23 @@ void SceneOps::RunStarts()
 void SceneOps::RunUpdateHook(Hook hook)
 {
     RuntimeState& state = State();
-    const std::vector<Handle<Component>>& order = HookOrder();
+    const std::vector<HookEntry>& order = HookOrder();
     const HookPass pass(state);
-    for (const Handle<Component>& handle : order) {
-        Component* component = handle.Get();
+    for (const HookEntry& entry : order) {
+        Component* component = entry.Live();
         if (component != nullptr && component->m_started && ShouldBeEnabled(*component))
-            Call(*component, hook);
+            CallHeld(*component, *entry.anchor, hook, false);
     }
 }
 
 void SceneOps::RunApplicationHook(Hook hook, bool flag)
 {
     RuntimeState& state = State();
-    const std::vector<Handle<Component>>& order = HookOrder();
+    const std::vector<HookEntry>& order = HookOrder();
     const HookPass pass(state);
-    for (const Handle<Component>& handle : order) {
-        if (Component* component = handle.Get())
-            Call(*component, hook, flag);
+    for (const HookEntry& entry : order) {
+        if (Component* component = entry.Live())
+            CallHeld(*component, *entry.anchor, hook, flag);
     }
 }
 

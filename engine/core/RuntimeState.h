@@ -46,6 +46,15 @@ struct InvokeEntry {
     std::uint64_t sequence = 0;
 };
 
+// One place in the hook order: the component and its liveness anchor, held so that the
+// component's destruction during a pass reads as such.
+struct HookEntry {
+    Component* component = nullptr;
+    std::shared_ptr<Anchor> anchor;
+
+    Component* Live() const noexcept { return anchor->target != nullptr ? component : nullptr; }
+};
+
 struct RankedComponent {
     int order = 0;
     std::size_t place = 0;
@@ -90,7 +99,7 @@ struct RuntimeState {
     // order), kept between frames. Anything that changes who is in it or where (a creation,
     // a destroy, an activation, a move) marks it stale; it is rebuilt before the next pass
     // and never while a pass walks it, so a pass keeps the list it started with.
-    std::vector<Handle<Component>> hookOrder;
+    std::vector<HookEntry> hookOrder;
     std::vector<RankedComponent> hookRanking;
     std::vector<GameObject*> hookWalk;
     bool hookOrderStale = true;
@@ -118,6 +127,8 @@ struct SceneOps {
 
     // Runs one hook of `component` and logs (never rethrows) what escapes it.
     static void Call(Component& component, Hook hook, bool flag = false);
+    // The same, for a caller that holds the component's anchor for the whole call.
+    static void CallHeld(Component& component, const Anchor& anchor, Hook hook, bool flag);
     static void LogException(std::string_view typeName, std::string_view objectName, std::string_view what,
                              std::string_view detail);
 
@@ -131,7 +142,7 @@ struct SceneOps {
     static void CollectSubtree(GameObject& object, std::vector<GameObject*>& out);
     static void CollectComponents(bool activeOnly, std::vector<Component*>& out);
     // The hook order, rebuilt first when stale and no pass is walking it.
-    static const std::vector<Handle<Component>>& HookOrder();
+    static const std::vector<HookEntry>& HookOrder();
     // Recomputes the cached active-in-hierarchy flags of `object` and its subtree.
     static void PropagateActive(GameObject& object);
 
