@@ -753,8 +753,10 @@ void SceneOps::RunUpdateHook(Hook hook)
     const std::vector<HookEntry>& order = HookOrder();
     const HookPass pass(state);
     for (const HookEntry& entry : order) {
+        // Refresh keeps m_enableFired equal to "enabled on an active object" after every
+        // change, so the check stays on the component and never reaches its object.
         Component* component = entry.Live();
-        if (component != nullptr && component->m_started && ShouldBeEnabled(*component))
+        if (component != nullptr && component->m_started && component->m_enableFired)
             CallHeld(*component, *entry.anchor, hook, false);
     }
 }
