@@ -1,6 +1,8 @@
 // The save store against SQLite configured as a user would for a save file: one key-value
 // table, WAL journal, synchronous=NORMAL, one transaction per flush. Each pair of benchmarks
-// does the same work both ways; the ratios ours/SQLite are printed when the run ends.
+// does the same work both ways; the ratios ours/SQLite are printed when the run ends. The
+// journal replay also runs through a copy of the previous reader, and the flush after a game
+// with and without fdatasync.
 
 #include "storage/Journal.h"
 #include "storage/JournalSettings.h"
@@ -10,11 +12,26 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/FileWriter.h"
 
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
+#include "storage/BinaryReaderExtensions.h"
+#include "storage/DebugJournal.h"
 
+#include "engine/platform/FileReader.h"
+
+#include <benchmark/benchmark.h>
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/params.h>
+#include <simdjson.h>
+#include <sqlite3.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <span>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -41,6 +58,16 @@ struct Ratios {
             const auto theirs = seconds.find("SQLite/" + name.substr(5));
             if (theirs != seconds.end() && theirs->second > 0) {
                 std::printf("  %-24s %10.3f\n", name.substr(5).c_str(), ours / theirs->second);
+            }
+        }
+        std::printf("\nRatios ours/previous reader (time per iteration):\n");
+        for (const auto& [name, ours] : seconds) {
+            if (name.rfind("Ours/", 0) != 0) {
+                continue;
+            }
+            const auto previous = seconds.find("Previous/" + name.substr(5));
+            if (previous != seconds.end() && previous->second > 0) {
+                std::printf("  %-24s %10.3f\n", name.substr(5).c_str(), ours / previous->second);
             }
         }
         std::printf("\nFlush cost, fdatasync/no sync (time per iteration):\n");
@@ -200,6 +227,329 @@ void Record(Journal& journal, const Save& save)
     }
 }
 
+// ---- The previous reader, kept as it was for comparison: a 256 KiB window refilled from the
+// file, a byte-at-a-time hash buffer, every value copied into its own buffer, and a fresh
+// command per record. ----
+
+namespace Previous {
+
+class HashedBufferedStream {
+public:
+    static constexpr std::size_t c_windowSize = 262144;
+
+    HashedBufferedStream(Engine::FileReader& file, std::uint64_t fileLength, std::vector<std::uint8_t>& hashBuffer)
+        : m_fileStream(file), m_fileLength(fileLength), m_hash(hashBuffer), m_buffer(c_windowSize, 0),
+          m_length(c_windowSize)
+    {
+        FillBuffer();
+    }
+
+    std::size_t Read(std::uint8_t* out, std::size_t count)
+    {
+        std::size_t delivered = 0;
+        while (delivered < count) {
+            if (m_position == m_length && !FillBuffer()) {
+                break;
+            }
+            const std::size_t take = std::min(count - delivered, m_length - m_position);
+            std::memcpy(out + delivered, m_buffer.data() + m_position, take);
+            m_hash.insert(m_hash.end(), m_buffer.data() + m_position, m_buffer.data() + m_position + take);
+            m_position += take;
+            delivered += take;
+        }
+        return delivered;
+    }
+    std::optional<std::uint8_t> ReadByte()
+    {
+        if (m_position == m_length && !FillBuffer()) {
+            return std::nullopt;
+        }
+        const std::uint8_t byte = m_buffer[m_position++];
+        m_hash.push_back(byte);
+        return byte;
+    }
+    bool FillBuffer()
+    {
+        if (FileAtEnd() || !m_status.IsOk()) {
+            return false;
+        }
+        std::size_t got = 0;
+        const Engine::FileStatus status = m_fileStream.Read(std::span<std::uint8_t>(m_buffer.data(), m_buffer.size()), got);
+        if (!status.IsOk()) {
+            m_status = status;
+            m_fileLength = m_loaded;
+            return false;
+        }
+        if (got == 0) {
+            m_fileLength = m_loaded;
+            return false;
+        }
+        m_loaded += got;
+        m_filled = true;
+        m_position = 0;
+        m_length = got;
+        return true;
+    }
+    void ResetHash() { m_hash.clear(); }
+    std::size_t Position() const { return m_position; }
+    std::size_t Length() const { return m_length; }
+    bool FileAtEnd() const { return m_loaded >= m_fileLength; }
+    std::uint64_t FileLoaded() const { return m_loaded; }
+    std::uint64_t FileOffset() const { return m_filled ? m_loaded - (m_length - m_position) : 0; }
+    std::uint64_t Remaining() const { return m_fileLength - FileOffset(); }
+    const Engine::FileStatus& Status() const { return m_status; }
+
+private:
+    Engine::FileReader& m_fileStream;
+    std::uint64_t m_fileLength;
+    std::vector<std::uint8_t>& m_hash;
+    std::vector<std::uint8_t> m_buffer;
+    std::size_t m_position = 0;
+    std::size_t m_length;
+    std::uint64_t m_loaded = 0;
+    bool m_filled = false;
+    Engine::FileStatus m_status;
+};
+
+std::string DecodeText(std::string bytes)
+{
+    if (simdjson::validate_utf8(bytes.data(), bytes.size())) {
+        return bytes;
+    }
+    std::string clean;
+    icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<std::int32_t>(bytes.size())))
+        .toUTF8String(clean);
+    return clean;
+}
+
+template <class T>
+T ReadLittleEndian(const std::uint8_t* bytes)
+{
+    T value;
+    std::memcpy(&value, bytes, sizeof(T));
+    return value;
+}
+
+void NeedBytes(std::size_t have, std::size_t need)
+{
+    if (have < need) {
+        throw JournalReplayFailure("a typed value is too short for its type");
+    }
+}
+
+Value DecodeTyped(const std::vector<std::uint8_t>& buffer)
+{
+    NeedBytes(buffer.size(), 1);
+    const std::uint8_t code = buffer[0];
+    const std::uint8_t* payload = buffer.data() + 1;
+    const std::size_t size = buffer.size() - 1;
+    switch (static_cast<TypeCode>(code)) {
+    case TypeCode::Empty:
+        return Value();
+    case TypeCode::Boolean:
+        NeedBytes(size, 1);
+        return Value(payload[0] != 0);
+    case TypeCode::Char:
+        NeedBytes(size, 2);
+        return Value(static_cast<char16_t>(ReadLittleEndian<std::uint16_t>(payload)));
+    case TypeCode::SByte:
+        NeedBytes(size, 1);
+        return Value(ReadLittleEndian<std::int8_t>(payload));
+    case TypeCode::Byte:
+        NeedBytes(size, 1);
+        return Value(static_cast<std::int16_t>(payload[0]));
+    case TypeCode::Int16:
+        NeedBytes(size, 2);
+        return Value(ReadLittleEndian<std::int16_t>(payload));
+    case TypeCode::UInt16:
+        NeedBytes(size, 2);
+        return Value(ReadLittleEndian<std::uint16_t>(payload));
+    case TypeCode::Int32:
+        NeedBytes(size, 4);
+        return Value(ReadLittleEndian<std::int32_t>(payload));
+    case TypeCode::UInt32:
+        NeedBytes(size, 4);
+        return Value(ReadLittleEndian<std::uint32_t>(payload));
+    case TypeCode::Int64:
+        NeedBytes(size, 8);
+        return Value(ReadLittleEndian<std::int64_t>(payload));
+    case TypeCode::UInt64:
+        NeedBytes(size, 8);
+        return Value(ReadLittleEndian<std::uint64_t>(payload));
+    case TypeCode::Single:
+        NeedBytes(size, 4);
+        return Value(ReadLittleEndian<float>(payload));
+    case TypeCode::Double:
+        NeedBytes(size, 8);
+        return Value(ReadLittleEndian<double>(payload));
+    case TypeCode::Decimal: {
+        NeedBytes(size, 16);
+        const std::optional<Decimal> value =
+            Decimal::FromParts(ReadLittleEndian<std::uint32_t>(payload), ReadLittleEndian<std::uint32_t>(payload + 4),
+                               ReadLittleEndian<std::uint32_t>(payload + 8), ReadLittleEndian<std::uint32_t>(payload + 12));
+        if (!value) {
+            throw JournalReplayFailure("a decimal value has invalid flags");
+        }
+        return Value(*value);
+    }
+    case TypeCode::DateTime: {
+        NeedBytes(size, 8);
+        const std::optional<DateTime> value = DateTime::FromBinary(ReadLittleEndian<std::uint64_t>(payload));
+        if (!value) {
+            throw JournalReplayFailure("a date-time value is out of range");
+        }
+        return Value(*value);
+    }
+    case TypeCode::String:
+        return Value(DecodeText(std::string(reinterpret_cast<const char*>(payload), size)));
+    case TypeCode::Object:
+    case TypeCode::DBNull:
+        break;
+    }
+    return Value();
+}
+
+struct Hmac {
+    EVP_MAC* mac = nullptr;
+    EVP_MAC_CTX* context = nullptr;
+
+    explicit Hmac(std::span<const std::uint8_t> key)
+    {
+        mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+        context = EVP_MAC_CTX_new(mac);
+        char digest[] = "SHA1";
+        const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                                     OSSL_PARAM_construct_end()};
+        EVP_MAC_init(context, key.data(), key.size(), params);
+    }
+    ~Hmac()
+    {
+        EVP_MAC_CTX_free(context);
+        EVP_MAC_free(mac);
+    }
+    Hmac(const Hmac&) = delete;
+    Hmac& operator=(const Hmac&) = delete;
+
+    bool Seal(const std::uint8_t* data, std::size_t size, std::int32_t number, std::uint8_t* seal) const
+    {
+        std::uint8_t counter[4];
+        const std::uint32_t value = static_cast<std::uint32_t>(number);
+        std::memcpy(counter, &value, sizeof(counter));
+        std::size_t length = 0;
+        return EVP_MAC_init(context, nullptr, 0, nullptr) == 1 && EVP_MAC_update(context, data, size) == 1 &&
+               EVP_MAC_update(context, counter, sizeof(counter)) == 1 &&
+               EVP_MAC_final(context, seal, &length, 20) == 1 && length == 20;
+    }
+};
+
+std::uint8_t ByteOrEnd(HashedBufferedStream& stream)
+{
+    const std::optional<std::uint8_t> byte = stream.ReadByte();
+    if (!byte) {
+        throw JournalReplayFailure("the save file ends inside a record");
+    }
+    return *byte;
+}
+
+// Replays `path` into `target` through `journal`'s handlers; the number of records applied.
+std::int32_t Replay(const Engine::FileSystem& files, const std::filesystem::path& path, Journal& journal,
+                    KeyValueStorage& target)
+{
+    const Hmac hmac(JournalSettings::SealKey());
+    std::unique_ptr<Engine::FileReader> file;
+    if (!files.OpenReader(path, file)) {
+        return 0;
+    }
+    std::uint64_t fileLength = 0;
+    file->Length(fileLength);
+    std::vector<std::uint8_t> hashBuffer;
+    hashBuffer.reserve(1024);
+    std::vector<std::uint8_t> valueBuffer;
+    valueBuffer.reserve(1024);
+    std::vector<Value> values;
+    HashedBufferedStream stream(*file, fileLength, hashBuffer);
+    auto nextByte = [&stream]() { return stream.ReadByte(); };
+    std::int32_t commandNumber = 0;
+    Command command;
+    try {
+        if (ByteOrEnd(stream) != 'K' || ByteOrEnd(stream) != 'V' || ByteOrEnd(stream) != 1 || ByteOrEnd(stream) != 0) {
+            return 0;
+        }
+        for (;;) {
+            if (stream.Position() == stream.Length()) {
+                if (stream.FileAtEnd()) {
+                    return commandNumber;
+                }
+                DebugJournal::WentPastFailurePoint();
+            }
+            stream.ResetHash();
+            if (ByteOrEnd(stream) != Journal::c_recordMarker) {
+                continue;
+            }
+            const std::int32_t count = BinaryReaderExtensions::ReadCompressedInt32(nextByte);
+            values.clear();
+            bool complete = true;
+            for (std::int32_t i = 0; i < count; ++i) {
+                const std::uint8_t marker = ByteOrEnd(stream);
+                if (marker != Journal::c_textMarker && marker != Journal::c_typedMarker) {
+                    complete = false;
+                    break;
+                }
+                const std::uint32_t length =
+                    static_cast<std::uint32_t>(BinaryReaderExtensions::ReadCompressedInt32(nextByte));
+                const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(length, stream.Remaining()));
+                if (marker == Journal::c_textMarker) {
+                    std::string text(take, '\0');
+                    if (stream.Read(reinterpret_cast<std::uint8_t*>(text.data()), take) < length) {
+                        complete = false;
+                        break;
+                    }
+                    values.emplace_back(DecodeText(std::move(text)));
+                } else {
+                    valueBuffer.resize(take);
+                    if (stream.Read(valueBuffer.data(), take) < length) {
+                        complete = false;
+                        break;
+                    }
+                    values.push_back(DecodeTyped(valueBuffer));
+                }
+            }
+            if (!complete) {
+                continue;
+            }
+            if (ByteOrEnd(stream) != Journal::c_randomMarker) {
+                return commandNumber;
+            }
+            std::uint8_t scratch[20];
+            stream.Read(scratch, Journal::c_randomLength);
+            std::uint8_t expected[20];
+            const bool sealed = hmac.Seal(hashBuffer.data(), hashBuffer.size(), commandNumber, expected);
+            if (ByteOrEnd(stream) != Journal::c_sealMarker) {
+                return commandNumber;
+            }
+            const bool valid = stream.Read(scratch, 20) == 20 && sealed && CRYPTO_memcmp(scratch, expected, 20) == 0;
+            if (ByteOrEnd(stream) != Journal::c_endMarker || !valid) {
+                return commandNumber;
+            }
+            ++commandNumber;
+            DebugJournal::BytesThatWereReadFromFile = static_cast<std::int64_t>(stream.FileLoaded());
+            DebugJournal::BytesToReadFromBuffer = static_cast<std::int64_t>(stream.Length());
+            DebugJournal::BytesThatWereReadFromBuffer = static_cast<std::int64_t>(stream.Position());
+            command.Name = *values[0].ToString();
+            command.Key = values[1].ToString().value_or(std::string());
+            command.Arguments.assign(std::make_move_iterator(values.begin() + 2), std::make_move_iterator(values.end()));
+            if (const Command::Handler handler = journal.FindHandler(command.Name)) {
+                handler(target, command);
+            }
+            DebugJournal::AddReadKey();
+        }
+    } catch (const JournalReplayFailure&) {
+        return commandNumber;
+    }
+}
+
+} // namespace Previous
+
 // ---- Replay of 1, 10 and 50 MB journals; SQLite loads the database that the same saves made ----
 
 std::filesystem::path JournalPath(std::int64_t megabytes)
@@ -248,6 +598,22 @@ void BM_OursReplay(benchmark::State& state)
 }
 BENCHMARK(BM_OursReplay)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 
+void BM_PreviousReplay(benchmark::State& state)
+{
+    MakeHistory(state.range(0));
+    const std::filesystem::path path = JournalPath(state.range(0));
+    const Engine::FileSystem files(Folder());
+    Timed timed(state, "Previous/Replay/" + std::to_string(state.range(0)) + "MB");
+    for (auto _ : state) {
+        KeyValueStorage store(path, files);
+        Journal journal(path, JournalSettings::SealKey(), files);
+        benchmark::DoNotOptimize(Previous::Replay(files, path, journal, store));
+        benchmark::DoNotOptimize(store.Collection().Count());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_PreviousReplay)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+
 void BM_SQLiteReplay(benchmark::State& state)
 {
     MakeHistory(state.range(0));
@@ -256,6 +622,9 @@ void BM_SQLiteReplay(benchmark::State& state)
         Sqlite sqlite(DatabasePath(state.range(0)), false);
         benchmark::DoNotOptimize(sqlite.LoadAll());
     }
+    // The same final state, so the same journal bytes count as processed.
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(std::filesystem::file_size(JournalPath(state.range(0)))));
 }
 BENCHMARK(BM_SQLiteReplay)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 

@@ -99,7 +99,13 @@ void DictionaryBulkSet(KeyValueStorage& storage, const Command& command)
     std::vector<DictionaryValue::Pair> pairs;
     pairs.reserve(command.Arguments.size() / 2);
     for (std::size_t i = 0; i + 1 < command.Arguments.size(); i += 2) {
-        pairs.emplace_back(static_cast<std::string>(command.Arguments[i]), command.Arguments[i + 1]);
+        // Keys are recorded as text values; anything else goes through the text conversion.
+        const Value& key = command.Arguments[i];
+        if (const std::string* text = std::get_if<std::string>(&key.Data())) {
+            pairs.emplace_back(*text, command.Arguments[i + 1]);
+        } else {
+            pairs.emplace_back(static_cast<std::string>(key), command.Arguments[i + 1]);
+        }
     }
     storage.PutDictionary(command.Key, std::move(pairs));
 }

@@ -6,53 +6,61 @@
 
 namespace Quendle::Core::Storage {
 
-HashedBufferedStream::HashedBufferedStream(Engine::FileReader& file, std::uint64_t fileLength,
-                                           std::vector<std::uint8_t>& hashBuffer)
-    : m_fileStream(file), m_fileLength(fileLength), m_hash(hashBuffer), m_buffer(c_windowSize, 0),
-      m_length(c_windowSize)
+HashedBufferedStream::HashedBufferedStream(Engine::FileReader& file, std::uint64_t fileLength)
+    : m_file(file), m_fileLength(fileLength)
 {
-    FillBuffer();
+    Extend(0);
 }
 
-bool HashedBufferedStream::FillBuffer()
+bool HashedBufferedStream::Extend(std::uint64_t keep)
 {
-    if (FileAtEnd() || !m_status.IsOk()) {
+    const std::uint64_t end = HeldEnd();
+    if (end >= m_fileLength || !m_status.IsOk()) {
         return false;
     }
+    const std::size_t kept = static_cast<std::size_t>(end - keep);
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(c_blockSize, m_fileLength - end));
+    if (kept + wanted > m_capacity) {
+        // A record larger than a block: the buffer grows to hold it and the next block.
+        const std::size_t capacity = std::max(kept + wanted, m_capacity * 2);
+        std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[capacity]);
+        if (kept > 0) {
+            std::memcpy(grown.get(), At(keep), kept);
+        }
+        m_buffer = std::move(grown);
+        m_capacity = capacity;
+    } else if (kept > 0) {
+        std::memmove(m_buffer.get(), At(keep), kept);
+    }
+    m_start = keep;
+    m_held = kept;
     std::size_t got = 0;
-    const Engine::FileStatus status = m_fileStream.Read(std::span<std::uint8_t>(m_buffer.data(), m_buffer.size()), got);
+    const Engine::FileStatus status = m_file.ReadAt(end, std::span<std::uint8_t>(m_buffer.get() + kept, wanted), got);
     if (!status.IsOk()) {
         m_status = status;
         // Nothing more can be trusted from here; the reader sees the end of its input.
-        m_fileLength = m_loaded;
+        m_fileLength = end;
         return false;
     }
-    if (got == 0) {
+    m_held += got;
+    if (got < wanted) {
         // The file is shorter than it was when it was opened.
-        m_fileLength = m_loaded;
-        return false;
+        m_fileLength = end + got;
     }
-    m_loaded += got;
-    m_filled = true;
-    m_position = 0;
-    m_length = got;
-    return true;
+    return got > 0;
 }
 
-std::size_t HashedBufferedStream::Read(std::uint8_t* out, std::size_t count)
+HashedBufferedStream::Window HashedBufferedStream::WindowAt(std::uint64_t offset) const
 {
-    std::size_t delivered = 0;
-    while (delivered < count) {
-        if (m_position == m_length && !FillBuffer()) {
-            break;
-        }
-        const std::size_t take = std::min(count - delivered, m_length - m_position);
-        std::memcpy(out + delivered, m_buffer.data() + m_position, take);
-        m_hash.insert(m_hash.end(), m_buffer.data() + m_position, m_buffer.data() + m_position + take);
-        m_position += take;
-        delivered += take;
-    }
-    return delivered;
+    // The window is refilled only when a byte past its end is wanted, so it is the one that
+    // holds the byte just before `offset`.
+    const std::uint64_t index = offset == 0 ? 0 : (offset - 1) / c_windowSize;
+    const std::uint64_t first = index * c_windowSize;
+    Window window;
+    window.length = static_cast<std::size_t>(std::min<std::uint64_t>(c_windowSize, m_fileLength - std::min(first, m_fileLength)));
+    window.loaded = first + window.length;
+    window.position = static_cast<std::size_t>(offset - first);
+    return window;
 }
 
 } // namespace Quendle::Core::Storage

@@ -1,72 +1,66 @@
 #pragma once
-// The read side of the save file: a 256 KiB window over the open file that also collects
-// every byte it delivers into a hash buffer, so that a record's seal is checked without a
-// second pass over its bytes.
+// The read side of the save file: large blocks of the open file held in one buffer, so that
+// records are parsed (and their seals computed) in place, without copying their bytes.
 //
-// The window starts as 262,144 zero bytes that count as its content until the first fill, and
-// is filled from the file at construction; an empty file leaves the zeros in place. Position
-// and Length are those of the window, not of the file. Borrows the reader and the hash
-// buffer, which must outlive it. Main thread.
+// The file is read one block (sixteen 256 KiB windows) per call. Extend reads the next block,
+// keeping the bytes of the record being parsed at the front, and grows the buffer when a
+// single record is larger than a block. The reader's diagnostics still speak of the 256 KiB
+// window that the file was once read through: WindowAt gives, for a point in the file, how
+// far the file would have been loaded into that window, its content length and its position,
+// exactly as a window refilled only when its last byte had been read. Borrows the file reader,
+// which must outlive it. Main thread.
 
 #include "engine/platform/FileReader.h"
 #include "engine/platform/FileStatus.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <vector>
+#include <memory>
 
 namespace Quendle::Core::Storage {
 
 class HashedBufferedStream {
 public:
     static constexpr std::size_t c_windowSize = 262144;
+    static constexpr std::size_t c_blockSize = 16 * c_windowSize;
 
-    HashedBufferedStream(Engine::FileReader& file, std::uint64_t fileLength, std::vector<std::uint8_t>& hashBuffer);
+    struct Window {
+        // How much of the file had been loaded into the window.
+        std::uint64_t loaded = 0;
+        // The window's content length and read position.
+        std::size_t length = 0;
+        std::size_t position = 0;
+    };
+
+    // Reads the first block at once.
+    HashedBufferedStream(Engine::FileReader& file, std::uint64_t fileLength);
     HashedBufferedStream(const HashedBufferedStream&) = delete;
     HashedBufferedStream& operator=(const HashedBufferedStream&) = delete;
 
-    // Copies up to `count` bytes, refilling the window whenever it runs out, until they are
-    // delivered or the file ends; the delivered bytes are appended to the hash buffer.
-    std::size_t Read(std::uint8_t* out, std::size_t count);
-    // One byte, or none at the end of the file.
-    std::optional<std::uint8_t> ReadByte()
-    {
-        if (m_position == m_length && !FillBuffer()) {
-            return std::nullopt;
-        }
-        const std::uint8_t byte = m_buffer[m_position++];
-        m_hash.push_back(byte);
-        return byte;
-    }
-    // False when the file is at its end; otherwise loads up to 262,144 bytes into the window
-    // from position 0 and says whether any arrived.
-    bool FillBuffer();
-    // Later bytes overwrite the hash buffer from its start.
-    void ResetHash() { m_hash.clear(); }
-
-    std::size_t Position() const { return m_position; }
-    std::size_t Length() const { return m_length; }
-    bool FileAtEnd() const { return m_loaded >= m_fileLength; }
-    // How much of the file has been loaded into the window.
-    std::uint64_t FileLoaded() const { return m_loaded; }
-    // The file offset of the next byte to be delivered.
-    std::uint64_t FileOffset() const { return m_filled ? m_loaded - (m_length - m_position) : 0; }
-    // The bytes of the file not yet delivered.
-    std::uint64_t Remaining() const { return m_fileLength - FileOffset(); }
+    // The bytes held are those of the file offsets [HeldStart(), HeldEnd()).
+    std::uint64_t HeldStart() const { return m_start; }
+    std::uint64_t HeldEnd() const { return m_start + m_held; }
+    // The byte at `offset`, which must be held.
+    const std::uint8_t* At(std::uint64_t offset) const { return m_buffer.get() + (offset - m_start); }
+    // The file's length, or less when it could not be read that far (it shrank, or a read
+    // failed: see Status).
+    std::uint64_t FileLength() const { return m_fileLength; }
+    // Reads the next block after what is held, dropping the bytes before `keep` (which must be
+    // held or be HeldEnd()). False when nothing more can be read.
+    bool Extend(std::uint64_t keep);
     // The first read error, if the file could not be read to its end.
     const Engine::FileStatus& Status() const { return m_status; }
 
+    // The window as it stood once the bytes before `offset` had been delivered.
+    Window WindowAt(std::uint64_t offset) const;
+
 private:
-    Engine::FileReader& m_fileStream;
+    Engine::FileReader& m_file;
     std::uint64_t m_fileLength;
-    std::vector<std::uint8_t>& m_hash;
-    std::vector<std::uint8_t> m_buffer;
-    std::size_t m_position = 0;
-    std::size_t m_length;
-    std::uint64_t m_loaded = 0;
-    // False while the window still holds its initial zeros.
-    bool m_filled = false;
+    std::unique_ptr<std::uint8_t[]> m_buffer;
+    std::size_t m_capacity = 0;
+    std::uint64_t m_start = 0;
+    std::size_t m_held = 0;
     Engine::FileStatus m_status;
 };
 

@@ -29,16 +29,22 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "the save file is written in the machine's byte order");
 
-// The UTF-8 text of a value's bytes; a malformed sequence becomes the replacement character.
-std::string DecodeText(std::string bytes)
+// The UTF-8 text of a value's bytes into `out`; a malformed sequence becomes the replacement
+// character.
+void AssignText(std::string& out, const std::uint8_t* bytes, std::size_t size)
 {
-    if (simdjson::validate_utf8(bytes.data(), bytes.size())) {
-        return bytes;
+    const char* text = reinterpret_cast<const char*>(bytes);
+    // Keys and short texts are mostly plain ASCII, checked here without a call.
+    bool ascii = size <= 32;
+    for (std::size_t i = 0; ascii && i < size; ++i) {
+        ascii = bytes[i] < 0x80;
     }
-    std::string clean;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<std::int32_t>(bytes.size())))
-        .toUTF8String(clean);
-    return clean;
+    if (ascii || simdjson::validate_utf8(text, size)) {
+        out.assign(text, size);
+        return;
+    }
+    out.clear();
+    icu::UnicodeString::fromUTF8(icu::StringPiece(text, static_cast<std::int32_t>(size))).toUTF8String(out);
 }
 
 template <class T>
@@ -98,12 +104,12 @@ void NeedBytes(std::size_t have, std::size_t need)
     }
 }
 
-Value DecodeTyped(const std::vector<std::uint8_t>& buffer)
+Value DecodeTyped(const std::uint8_t* bytes, std::size_t length)
 {
-    NeedBytes(buffer.size(), 1);
-    const std::uint8_t code = buffer[0];
-    const std::uint8_t* payload = buffer.data() + 1;
-    const std::size_t size = buffer.size() - 1;
+    NeedBytes(length, 1);
+    const std::uint8_t code = bytes[0];
+    const std::uint8_t* payload = bytes + 1;
+    const std::size_t size = length - 1;
     switch (static_cast<TypeCode>(code)) {
     case TypeCode::Empty:
         return Value();
@@ -162,8 +168,11 @@ Value DecodeTyped(const std::vector<std::uint8_t>& buffer)
         }
         return Value(*value);
     }
-    case TypeCode::String:
-        return Value(DecodeText(std::string(reinterpret_cast<const char*>(payload), size)));
+    case TypeCode::String: {
+        std::string text;
+        AssignText(text, payload, size);
+        return Value(std::move(text));
+    }
     case TypeCode::Object:
     case TypeCode::DBNull:
         break;
@@ -441,7 +450,7 @@ void Journal::RegisterHandler(std::string_view name, Command::Handler handler)
 
 Command::Handler Journal::FindHandler(std::string_view name) const
 {
-    const auto found = m_handlers.find(std::string(name));
+    const auto found = m_handlers.find(name);
     return found != m_handlers.end() ? found->second : nullptr;
 }
 
@@ -483,11 +492,7 @@ void Journal::FinishedReadingCommands() const
                                           m_debugHandled, m_debugNoHandler);
 }
 
-Journal::CommandReader::CommandReader(Journal& journal) : m_journal(journal)
-{
-    m_hashBuffer.reserve(1024);
-    m_valueBuffer.reserve(1024);
-}
+Journal::CommandReader::CommandReader(Journal& journal) : m_journal(journal) {}
 
 Journal::CommandReader::~CommandReader() = default;
 
@@ -517,20 +522,18 @@ bool Journal::CommandReader::Next(Command& command)
     if (m_steppedOver > 0) {
         JournalLog::Warning("Stepped over " + std::to_string(m_steppedOver) + " malformed record(s) in the save file");
     }
+    m_stream.reset();
     m_file.reset();
     return false;
 }
 
 namespace {
 
-std::uint8_t ByteOrEnd(HashedBufferedStream& stream)
-{
-    const std::optional<std::uint8_t> byte = stream.ReadByte();
-    if (!byte) {
-        throw JournalReplayFailure("the save file ends inside a record");
-    }
-    return *byte;
-}
+// Thrown inside a record's parse when its bytes go on past the block held: the block is
+// extended and the record parsed again from its start.
+struct BlockEnds {};
+
+constexpr const char* c_endsInsideRecord = "the save file ends inside a record";
 
 } // namespace
 
@@ -548,18 +551,39 @@ bool Journal::CommandReader::Start()
         m_error = "the save file cannot be opened: " + opened.Text();
         return false;
     }
-    const Engine::FileStatus measured = m_file->Length(m_fileLength);
+    std::uint64_t fileLength = 0;
+    const Engine::FileStatus measured = m_file->Length(fileLength);
     if (!measured) {
         m_error = "the save file cannot be measured: " + measured.Text();
         return false;
     }
-    DebugJournal::BytesToReadFromFile = static_cast<std::int64_t>(m_fileLength);
-    m_stream = std::make_unique<HashedBufferedStream>(*m_file, m_fileLength, m_hashBuffer);
+    DebugJournal::BytesToReadFromFile = static_cast<std::int64_t>(fileLength);
+    m_stream = std::make_unique<HashedBufferedStream>(*m_file, fileLength);
+    const HashedBufferedStream& stream = *m_stream;
+    if (stream.FileLength() == 0) {
+        // Nothing was ever loaded: the reader met the zeros the window starts with.
+        m_journal.m_lastReadEndState = JournalReadEndState::WrongVersion;
+        DebugJournal::BytesThatWereReadFromFile = 0;
+        DebugJournal::BytesToReadFromBuffer = static_cast<std::int64_t>(HashedBufferedStream::c_windowSize);
+        DebugJournal::BytesThatWereReadFromBuffer = 1;
+        return false;
+    }
+    auto byteOrEnd = [&stream](std::uint64_t at) {
+        if (at >= stream.FileLength()) {
+            throw JournalReplayFailure(c_endsInsideRecord);
+        }
+        return *stream.At(at);
+    };
     bool good = false;
-    if (ByteOrEnd(*m_stream) == 'K' && ByteOrEnd(*m_stream) == 'V') {
-        const std::uint8_t low = ByteOrEnd(*m_stream);
-        const std::uint8_t high = ByteOrEnd(*m_stream);
-        good = static_cast<std::int16_t>(low | (high << 8)) == Version;
+    m_offset = 1;
+    if (byteOrEnd(0) == 'K') {
+        m_offset = 2;
+        if (byteOrEnd(1) == 'V') {
+            const std::uint8_t low = byteOrEnd(2);
+            const std::uint8_t high = byteOrEnd(3);
+            m_offset = c_headerLength;
+            good = static_cast<std::int16_t>(low | (high << 8)) == Version;
+        }
     }
     if (!good) {
         Stop(JournalReadEndState::WrongVersion);
@@ -572,9 +596,10 @@ bool Journal::CommandReader::Start()
 
 void Journal::CommandReader::RecordProgress()
 {
-    DebugJournal::BytesThatWereReadFromFile = static_cast<std::int64_t>(m_stream->FileLoaded());
-    DebugJournal::BytesToReadFromBuffer = static_cast<std::int64_t>(m_stream->Length());
-    DebugJournal::BytesThatWereReadFromBuffer = static_cast<std::int64_t>(m_stream->Position());
+    const HashedBufferedStream::Window window = m_stream->WindowAt(m_offset);
+    DebugJournal::BytesThatWereReadFromFile = static_cast<std::int64_t>(window.loaded);
+    DebugJournal::BytesToReadFromBuffer = static_cast<std::int64_t>(window.length);
+    DebugJournal::BytesThatWereReadFromBuffer = static_cast<std::int64_t>(window.position);
 }
 
 void Journal::CommandReader::Stop(JournalReadEndState state)
@@ -586,89 +611,153 @@ void Journal::CommandReader::Stop(JournalReadEndState state)
 bool Journal::CommandReader::ReadRecord(Command& command)
 {
     HashedBufferedStream& stream = *m_stream;
-    auto nextByte = [&stream]() { return stream.ReadByte(); };
     for (;;) {
-        if (stream.Position() == stream.Length()) {
-            if (stream.FileAtEnd()) {
-                if (!stream.Status().IsOk()) {
-                    throw JournalReplayFailure("the save file could not be read to its end");
-                }
-                Stop(JournalReadEndState::Success);
-                return false;
+        if (m_offset >= stream.HeldEnd() && m_offset < stream.FileLength()) {
+            stream.Extend(m_offset);
+        }
+        if (m_offset >= stream.FileLength()) {
+            if (!stream.Status().IsOk()) {
+                throw JournalReplayFailure("the save file could not be read to its end");
             }
+            Stop(JournalReadEndState::Success);
+            return false;
+        }
+        if (m_offset % HashedBufferedStream::c_windowSize == 0) {
+            // A record starting where the window of the original reader had to be refilled.
             DebugJournal::WentPastFailurePoint();
         }
-        stream.ResetHash();
-        if (ByteOrEnd(stream) != c_recordMarker) {
+        const std::uint64_t start = m_offset;
+        if (*stream.At(start) != c_recordMarker) {
+            // Stray bytes between records are skipped one at a time.
+            ++m_offset;
             continue;
         }
-        const std::int32_t count = BinaryReaderExtensions::ReadCompressedInt32(nextByte);
-        m_values.clear();
-        bool complete = true;
-        for (std::int32_t i = 0; i < count; ++i) {
-            const std::uint8_t marker = ByteOrEnd(stream);
-            if (marker != c_textMarker && marker != c_typedMarker) {
-                complete = false;
+        RecordEnd end;
+        for (;;) {
+            try {
+                end = ParseRecord(start, command);
                 break;
-            }
-            const std::uint32_t length = static_cast<std::uint32_t>(BinaryReaderExtensions::ReadCompressedInt32(nextByte));
-            // A length never makes the reader hold more than the bytes the file still has.
-            const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(length, stream.Remaining()));
-            if (marker == c_textMarker) {
-                std::string text(take, '\0');
-                if (stream.Read(reinterpret_cast<std::uint8_t*>(text.data()), take) < length) {
-                    complete = false;
-                    break;
-                }
-                m_values.emplace_back(DecodeText(std::move(text)));
-            } else {
-                m_valueBuffer.resize(take);
-                if (stream.Read(m_valueBuffer.data(), take) < length) {
-                    complete = false;
-                    break;
-                }
-                m_values.push_back(DecodeTyped(m_valueBuffer));
+            } catch (const BlockEnds&) {
+                stream.Extend(start);
             }
         }
-        if (!complete) {
-            // Bytes that no writer numbered: scanning goes on from here.
+        switch (end) {
+        case RecordEnd::Accepted:
+            return true;
+        case RecordEnd::Malformed:
+            // Bytes that no writer numbered: scanning goes on from where the parse stopped.
             ++m_steppedOver;
             continue;
-        }
-        if (ByteOrEnd(stream) != c_randomMarker) {
-            Stop(JournalReadEndState::FailedAtMarker);
+        case RecordEnd::Stopped:
             return false;
         }
-        std::uint8_t scratch[c_sealLength];
-        stream.Read(scratch, c_randomLength);
-        std::uint8_t expected[c_sealLength];
-        const bool sealed = m_journal.ComputeSeal(m_hashBuffer.data(), m_hashBuffer.size(), expected);
-        if (ByteOrEnd(stream) != c_sealMarker) {
-            Stop(JournalReadEndState::FailedHashMarker);
-            return false;
-        }
-        const bool valid = stream.Read(scratch, c_sealLength) == c_sealLength && sealed &&
-                           CRYPTO_memcmp(scratch, expected, c_sealLength) == 0;
-        if (ByteOrEnd(stream) != c_endMarker) {
-            Stop(JournalReadEndState::FailedNewLineMarker);
-            return false;
-        }
-        if (!valid) {
-            Stop(JournalReadEndState::FailedInvalidHash);
-            return false;
-        }
-        ++m_journal.m_commandNumber;
-        m_journal.m_acceptedEnd = stream.FileOffset();
-        RecordProgress();
-        if (m_values.size() < 2 || m_values[0].GetTypeCode() != TypeCode::String ||
-            m_values[1].GetTypeCode() != TypeCode::String) {
-            throw JournalReplayFailure("a record holds no command name and key");
-        }
-        command.Name = *m_values[0].ToString();
-        command.Key = m_values[1].ToString().value_or(std::string());
-        command.Arguments.assign(std::make_move_iterator(m_values.begin() + 2), std::make_move_iterator(m_values.end()));
-        return true;
     }
+}
+
+Journal::CommandReader::RecordEnd Journal::CommandReader::ParseRecord(std::uint64_t start, Command& command)
+{
+    const HashedBufferedStream& stream = *m_stream;
+    const std::uint64_t held = stream.HeldEnd();
+    const std::uint64_t fileEnd = stream.FileLength();
+    std::uint64_t at = start + 1;
+    // The next byte, or none at the end of the file.
+    auto next = [&]() -> std::optional<std::uint8_t> {
+        if (at < held) {
+            return *stream.At(at++);
+        }
+        if (at >= fileEnd) {
+            return std::nullopt;
+        }
+        throw BlockEnds{};
+    };
+    auto byteOrEnd = [&]() {
+        const std::optional<std::uint8_t> byte = next();
+        if (!byte) {
+            throw JournalReplayFailure(c_endsInsideRecord);
+        }
+        return *byte;
+    };
+    // Up to `count` bytes from here, fewer at the end of the file; their first offset.
+    auto take = [&](std::uint64_t count) {
+        const std::uint64_t first = at;
+        const std::uint64_t end = std::min(at + count, fileEnd);
+        if (end > held) {
+            throw BlockEnds{};
+        }
+        at = end;
+        return first;
+    };
+    auto stop = [&](JournalReadEndState state) {
+        m_offset = at;
+        Stop(state);
+        return RecordEnd::Stopped;
+    };
+
+    const std::int32_t count = BinaryReaderExtensions::ReadCompressedInt32(next);
+    command.Arguments.clear();
+    bool named = false;
+    bool keyed = false;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::uint8_t marker = byteOrEnd();
+        if (marker != c_textMarker && marker != c_typedMarker) {
+            m_offset = at;
+            return RecordEnd::Malformed;
+        }
+        const std::uint32_t length = static_cast<std::uint32_t>(BinaryReaderExtensions::ReadCompressedInt32(next));
+        if (length > fileEnd - at) {
+            // A value cut short by the end of the file.
+            m_offset = fileEnd;
+            return RecordEnd::Malformed;
+        }
+        const std::uint8_t* bytes = stream.At(take(length));
+        std::string* text = i == 0 ? &command.Name : i == 1 ? &command.Key : nullptr;
+        if (marker == c_textMarker) {
+            if (text != nullptr) {
+                AssignText(*text, bytes, length);
+                (i == 0 ? named : keyed) = true;
+            } else {
+                std::string decoded;
+                AssignText(decoded, bytes, length);
+                command.Arguments.emplace_back(std::move(decoded));
+            }
+        } else if (text != nullptr) {
+            const Value value = DecodeTyped(bytes, length);
+            const std::string* payload = std::get_if<std::string>(&value.Data());
+            if (payload != nullptr) {
+                *text = *payload;
+            }
+            (i == 0 ? named : keyed) = payload != nullptr;
+        } else {
+            command.Arguments.push_back(DecodeTyped(bytes, length));
+        }
+    }
+    if (byteOrEnd() != c_randomMarker) {
+        return stop(JournalReadEndState::FailedAtMarker);
+    }
+    take(c_randomLength);
+    const std::uint64_t sealed = at;
+    if (byteOrEnd() != c_sealMarker) {
+        return stop(JournalReadEndState::FailedHashMarker);
+    }
+    const std::uint64_t sealAt = take(c_sealLength);
+    const bool complete = at - sealAt == c_sealLength;
+    if (byteOrEnd() != c_endMarker) {
+        return stop(JournalReadEndState::FailedNewLineMarker);
+    }
+    std::uint8_t expected[c_sealLength];
+    const bool valid = complete && m_journal.ComputeSeal(stream.At(start), sealed - start, expected) &&
+                       CRYPTO_memcmp(stream.At(sealAt), expected, c_sealLength) == 0;
+    if (!valid) {
+        return stop(JournalReadEndState::FailedInvalidHash);
+    }
+    ++m_journal.m_commandNumber;
+    m_journal.m_acceptedEnd = at;
+    m_offset = at;
+    RecordProgress();
+    if (count < 2 || !named || !keyed) {
+        throw JournalReplayFailure("a record holds no command name and key");
+    }
+    return RecordEnd::Accepted;
 }
 
 } // namespace Quendle::Core::Storage

@@ -118,7 +118,9 @@ public:
 
     // The records of the file, read lazily from its start. Holds the file open until it is
     // destroyed. Next gives false at the end, or when reading failed (Error is then set, and
-    // the journal's end state stays what it was).
+    // the journal's end state stays what it was). The file is read in large blocks and each
+    // record parsed and its seal checked where it lies; the command handed out is refilled in
+    // place, so a replay makes no allocation of its own per record beyond the values' texts.
     class CommandReader {
     public:
         explicit CommandReader(Journal& journal);
@@ -130,19 +132,21 @@ public:
         const std::optional<std::string>& Error() const { return m_error; }
 
     private:
+        enum class RecordEnd { Accepted, Malformed, Stopped };
+
         bool Start();
         bool ReadRecord(Command& command);
+        // Parses the record whose marker is at file offset `start` into `command`.
+        RecordEnd ParseRecord(std::uint64_t start, Command& command);
         void Stop(JournalReadEndState state);
         void RecordProgress();
 
         Journal& m_journal;
         std::unique_ptr<Engine::FileReader> m_file;
         std::unique_ptr<HashedBufferedStream> m_stream;
-        std::vector<std::uint8_t> m_hashBuffer;
-        std::vector<std::uint8_t> m_valueBuffer;
-        std::vector<Value> m_values;
+        // The file offset of the next byte to read.
+        std::uint64_t m_offset = 0;
         std::optional<std::string> m_error;
-        std::uint64_t m_fileLength = 0;
         std::int32_t m_steppedOver = 0;
         bool m_started = false;
         bool m_finished = false;
@@ -224,7 +228,11 @@ private:
     std::filesystem::path m_filePath;
     Engine::FileSystem m_files;
     std::unique_ptr<Hmac> m_hmac;
-    std::unordered_map<std::string, Command::Handler> m_handlers;
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
+    std::unordered_map<std::string, Command::Handler, NameHash, std::equal_to<>> m_handlers;
     std::vector<std::uint8_t> m_buffer;
     std::unique_ptr<Engine::FileWriter> m_file;
     IAccessor* m_mode = nullptr;
