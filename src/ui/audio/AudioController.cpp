@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <future>
+#include <vector>
 
 namespace {
 
@@ -62,6 +64,12 @@ void AudioController::ApplyAuthoredData(const AudioControllerData& data)
         {&letter_bubble_clip, &data.letter_bubble_clip},
         {&countdown_loop_clip, &data.countdown_loop_clip},
     };
+    // The music layers are long and decode side by side (the clip cache is shared safely)
+    // while the short effects load here; start-up waits for the slowest layer only.
+    std::vector<std::future<std::optional<AudioClip>>> layers;
+    layers.reserve(data.music_clips.size());
+    for (const std::string& name : data.music_clips)
+        layers.push_back(std::async(std::launch::async, [name] { return LoadClip(name); }));
     for (const auto& [target, name] : clips)
         *target = LoadClip(*name);
     letter_clicks.clear();
@@ -71,8 +79,8 @@ void AudioController::ApplyAuthoredData(const AudioControllerData& data)
     }
     // A layer that does not load keeps its place, so the others stay on their level.
     music_clips.clear();
-    for (const std::string& name : data.music_clips)
-        music_clips.push_back(LoadClip(name).value_or(AudioClip{name, 0.0f, nullptr}));
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        music_clips.push_back(layers[i].get().value_or(AudioClip{data.music_clips[i], 0.0f, nullptr}));
 
     const std::pair<float*, double> volumes[] = {
         {&menu_button_click_volume, data.menu_button_click_volume},
