@@ -1,6 +1,7 @@
 #include "engine/anim/AnimatedProperty.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -103,6 +104,9 @@ std::deque<AnimatedProperty> BuiltIns()
         "fillAmount", 1, [](const Image& i, float* v) { v[0] = i.fillAmount(); },
         [](Image& i, const float* v) { i.SetFillAmount(v[0]); }));
     AddColourProperties<Text>(list);
+    list.push_back(Make<CanvasGroup>(
+        "alpha", 1, [](const CanvasGroup& g, float* v) { v[0] = g.alpha(); },
+        [](CanvasGroup& g, const float* v) { g.SetAlpha(v[0]); }));
     return list;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/anim/Animator.h"
 
+#include "engine/assets/AnimatorGraphLoader.h"
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -44,6 +45,7 @@ Animator::Animator(std::shared_ptr<const AnimatorController> controller) : m_con
 void Animator::BindMembers(TypeBinder<Animator>& binder)
 {
     binder.Field("m_speed", &Animator::m_speed);
+    binder.Field("controller", &Animator::SetController);
 }
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller)

@@ -41,7 +41,8 @@
 // a target that cannot be found is logged once and skipped. Disabling the component keeps state and
 // parameters; deactivating its object makes the animator return to the default state and
 // default values when reactivated (Rebind does that at once). Without a controller every
-// call is refused and logged. Main thread only.
+// call is refused and logged. Authored fields: "controller" (an animator graph by resource
+// name, AnimatorGraphLoader.h) and "m_speed". Main thread only.
 
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Component.h"

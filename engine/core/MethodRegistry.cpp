@@ -75,6 +75,27 @@ const FieldDescriptor* ComponentType::FindField(std::string_view name) const
     return found != m_fields.end() ? &*found : nullptr;
 }
 
+const ReferenceDescriptor* ComponentType::FindReference(std::string_view name) const
+{
+    const auto found = std::find_if(m_references.begin(), m_references.end(),
+                                    [name](const ReferenceDescriptor& r) { return r.name == name; });
+    return found != m_references.end() ? &*found : nullptr;
+}
+
+const AssetFieldDescriptor* ComponentType::FindAssetField(std::string_view name) const
+{
+    const auto found = std::find_if(m_assetFields.begin(), m_assetFields.end(),
+                                    [name](const AssetFieldDescriptor& a) { return a.name == name; });
+    return found != m_assetFields.end() ? &*found : nullptr;
+}
+
+const CallListDescriptor* ComponentType::FindCallList(std::string_view name) const
+{
+    const auto found = std::find_if(m_callLists.begin(), m_callLists.end(),
+                                    [name](const CallListDescriptor& c) { return c.name == name; });
+    return found != m_callLists.end() ? &*found : nullptr;
+}
+
 const ComponentType* MethodRegistry::FindType(std::string_view fullName)
 {
     const Registry& registry = TheRegistry();

@@ -9,13 +9,25 @@
 //         binder.Method("OnClick", &MyComponent::OnClick);      // no argument
 //         binder.Method("SetCount", &MyComponent::SetCount);    // one int/float/bool/string
 //         binder.Field("m_speed", &MyComponent::m_speed);       // bool, int, float, string
+//         binder.Field("m_panel", &MyComponent::m_panel);       // Handle<GameObject> or Handle<SomeComponent>
+//         binder.Field("m_row", &MyComponent::m_row);           // std::shared_ptr<const SomeAsset>
+//         binder.Field("graph", &MyComponent::SetGraph);        // or a setter taking one
+//         binder.Calls("onClick", &AddClickCall);               // a list of authored method calls
 //     }
+// References to objects and components are authored as paths and resolved by the scene
+// loader once every object of the file exists; a component reference takes the first
+// component on that object that is of the field's type. Asset fields load their asset by
+// resource name through AssetLoader<A>::Load, which the asset's own header provides. A
+// call list receives each authored call (target component, method, argument) already
+// checked against the target's registered methods.
 // A base that wants its bindings inherited declares BindMembers as a template over the
 // binder's type (template <typename U> static void BindMembers(TypeBinder<U>&)).
 // The description is built once, on first use of ComponentTypeOf<T>() (every
 // AddComponent<T> uses it), and registered under the type's full dotted name for loaders.
 // Lookups of unknown names return nothing, so a loader can refuse a bad binding at load.
 // Descriptions live until the process ends. Main thread only.
+
+#include "engine/core/Handle.h"
 
 #include <functional>
 #include <memory>
@@ -30,6 +42,7 @@ namespace Engine {
 
 class Component;
 class GameObject;
+class Object;
 
 enum class ArgumentKind { None, Int, Float, String, Bool };
 using ArgumentValue = std::variant<std::monostate, int, float, std::string, bool>;
@@ -50,6 +63,39 @@ struct FieldDescriptor {
     // Refuses (returns false) a value of another kind.
     std::function<bool(Component&, const FieldValue&)> set;
 };
+
+// A field that refers to a scene object or to a component on one.
+struct ReferenceDescriptor {
+    std::string name;
+    bool component = false;
+    // What the field takes from the object found by path: the object itself, or its first
+    // component of the field's type (null when it has none).
+    std::function<Object*(GameObject&)> pick;
+    std::function<void(Component&, Object*)> set;
+};
+
+// A field that holds an asset loaded by resource name.
+struct AssetFieldDescriptor {
+    std::string name;
+    // Each answers empty on success, else why the asset cannot be used; check only loads.
+    std::function<std::string(std::string_view assetName)> check;
+    std::function<std::string(Component&, std::string_view assetName)> set;
+};
+
+// An authored list of calls by name (a button's clicks, a pointer relay's entries).
+struct CallListDescriptor {
+    std::string name;
+    // Adds one checked call; false when the component refuses it.
+    std::function<bool(Component& self, Component& target, std::string_view method, const ArgumentValue& argument)>
+        add;
+};
+
+// Specialised by each asset type that components may hold by resource name:
+//     template <> struct AssetLoader<MyAsset> {
+//         static std::shared_ptr<const MyAsset> Load(std::string_view name, std::string& error);
+//     };
+template <typename A>
+struct AssetLoader;
 
 // Converts message text to an argument of the given kind: decimal int, decimal float,
 // "true"/"false" in any case, or the text itself. Nothing when the text does not convert.
@@ -74,7 +120,15 @@ public:
     const std::vector<MethodBinding>& Methods() const noexcept { return m_methods; }
     const FieldDescriptor* FindField(std::string_view name) const;
     const std::vector<FieldDescriptor>& Fields() const noexcept { return m_fields; }
+    const ReferenceDescriptor* FindReference(std::string_view name) const;
+    const std::vector<ReferenceDescriptor>& References() const noexcept { return m_references; }
+    const AssetFieldDescriptor* FindAssetField(std::string_view name) const;
+    const std::vector<AssetFieldDescriptor>& AssetFields() const noexcept { return m_assetFields; }
+    const CallListDescriptor* FindCallList(std::string_view name) const;
+    const std::vector<CallListDescriptor>& CallLists() const noexcept { return m_callLists; }
 
+    // Whether AddTo can make one (the type is default-constructible).
+    bool CanAdd() const noexcept { return m_factory != nullptr; }
     // Adds a default-made component of this type to `object`; null when the type cannot be
     // made without arguments.
     Component* AddTo(GameObject& object) const { return m_factory != nullptr ? m_factory(object) : nullptr; }
@@ -89,6 +143,9 @@ private:
     Factory m_factory;
     std::vector<MethodBinding> m_methods;
     std::vector<FieldDescriptor> m_fields;
+    std::vector<ReferenceDescriptor> m_references;
+    std::vector<AssetFieldDescriptor> m_assetFields;
+    std::vector<CallListDescriptor> m_callLists;
 };
 
 namespace detail {
@@ -179,7 +236,75 @@ public:
              }});
     }
 
+    template <typename C, typename U>
+        requires std::is_base_of_v<C, T>
+    void Field(std::string name, Handle<U> C::*member)
+    {
+        ReferenceDescriptor reference;
+        reference.name = std::move(name);
+        reference.component = !std::is_same_v<U, GameObject>;
+        // Generic, so it is compiled where the binder is used and GameObject is complete.
+        reference.pick = [](auto& object) -> Object* {
+            if constexpr (std::is_same_v<U, GameObject>)
+                return &object;
+            else
+                return object.template GetComponent<U>();
+        };
+        reference.set = [member](Component& target, Object* value) {
+            static_cast<T&>(target).*member = Handle<U>(dynamic_cast<U*>(value));
+        };
+        m_type.m_references.push_back(std::move(reference));
+    }
+
+    template <typename C, typename A>
+        requires std::is_base_of_v<C, T>
+    void Field(std::string name, std::shared_ptr<const A> C::*member)
+    {
+        m_type.m_assetFields.push_back({std::move(name), &CheckAsset<A>, [member](Component& target, std::string_view asset) {
+                                            std::string error;
+                                            std::shared_ptr<const A> loaded = AssetLoader<A>::Load(asset, error);
+                                            if (!loaded)
+                                                return error.empty() ? std::string("cannot be loaded") : error;
+                                            static_cast<T&>(target).*member = std::move(loaded);
+                                            return std::string();
+                                        }});
+    }
+
+    template <typename C, typename A>
+        requires std::is_base_of_v<C, T>
+    void Field(std::string name, void (C::*setter)(std::shared_ptr<const A>))
+    {
+        m_type.m_assetFields.push_back({std::move(name), &CheckAsset<A>, [setter](Component& target, std::string_view asset) {
+                                            std::string error;
+                                            std::shared_ptr<const A> loaded = AssetLoader<A>::Load(asset, error);
+                                            if (!loaded)
+                                                return error.empty() ? std::string("cannot be loaded") : error;
+                                            (static_cast<T&>(target).*setter)(std::move(loaded));
+                                            return std::string();
+                                        }});
+    }
+
+    // `add(self, target, method, argument)` returns whether the call was taken.
+    template <typename F>
+    void Calls(std::string name, F add)
+    {
+        m_type.m_callLists.push_back(
+            {std::move(name), [add](Component& self, Component& target, std::string_view method,
+                                    const ArgumentValue& argument) {
+                 return add(static_cast<T&>(self), target, method, argument);
+             }});
+    }
+
 private:
+    template <typename A>
+    static std::string CheckAsset(std::string_view asset)
+    {
+        std::string error;
+        if (!AssetLoader<A>::Load(asset, error))
+            return error.empty() ? std::string("cannot be loaded") : error;
+        return {};
+    }
+
     ComponentType& m_type;
 };
 

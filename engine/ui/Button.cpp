@@ -238,6 +238,14 @@ void Button::BindMembers(TypeBinder<Button>& binder)
     binder.Field("m_disabledColour", &Button::m_disabledColour);
     binder.Field("m_highlightedScale", &Button::m_highlightedScale);
     binder.Field("m_pressedScale", &Button::m_pressedScale);
+    binder.Calls("onClick", [](Button& button, Component& target, std::string_view method,
+                               const ArgumentValue& argument) {
+        return button.AddClickBinding(target, method, argument) == BindError::None;
+    });
+    binder.Calls("onBeginDrag", [](Button& button, Component& target, std::string_view method,
+                                   const ArgumentValue& argument) {
+        return button.AddBeginDragBinding(target, method, argument) == BindError::None;
+    });
 }
 
 void Button::Awake()

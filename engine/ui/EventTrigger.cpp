@@ -4,6 +4,7 @@
 #include "engine/core/Handle.h"
 
 #include <string>
+#include <utility>
 
 namespace Engine {
 
@@ -19,6 +20,44 @@ BindError EventTrigger::AddBinding(EventTriggerType type, GameObject& target, st
     entry.bindings.push_back(std::move(binding));
     m_triggers.push_back(std::move(entry));
     return BindError::None;
+}
+
+BindError EventTrigger::AddBinding(EventTriggerType type, Component& target, std::string_view method,
+                                   ArgumentValue argument)
+{
+    Button::Binding binding;
+    const BindError error = Button::MakeBinding(gameObject(), target, method, std::move(argument), binding);
+    if (error != BindError::None)
+        return error;
+    if (m_triggers.empty() || m_triggers.back().eventID != type) {
+        Entry entry;
+        entry.eventID = type;
+        m_triggers.push_back(std::move(entry));
+    }
+    m_triggers.back().bindings.push_back(std::move(binding));
+    return BindError::None;
+}
+
+void EventTrigger::BindMembers(TypeBinder<EventTrigger>& binder)
+{
+    static constexpr std::pair<const char*, EventTriggerType> c_types[] = {
+        {"PointerEnter", EventTriggerType::PointerEnter},
+        {"PointerExit", EventTriggerType::PointerExit},
+        {"PointerDown", EventTriggerType::PointerDown},
+        {"PointerUp", EventTriggerType::PointerUp},
+        {"PointerClick", EventTriggerType::PointerClick},
+        {"InitializePotentialDrag", EventTriggerType::InitializePotentialDrag},
+        {"BeginDrag", EventTriggerType::BeginDrag},
+        {"Drag", EventTriggerType::Drag},
+        {"EndDrag", EventTriggerType::EndDrag},
+        {"Scroll", EventTriggerType::Scroll},
+    };
+    for (const auto& [name, type] : c_types) {
+        binder.Calls(name, [type](EventTrigger& relay, Component& target, std::string_view method,
+                                  const ArgumentValue& argument) {
+            return relay.AddBinding(type, target, method, argument) == BindError::None;
+        });
+    }
 }
 
 bool EventTrigger::WantsDrag() const

@@ -64,6 +64,12 @@ public:
     BindError AddBinding(EventTriggerType type, GameObject& target, std::string_view componentType,
                          std::string_view method, std::optional<std::string_view> argument = std::nullopt);
 
+    // Appends one binding to the last entry when it is of `type`, else to a new entry.
+    BindError AddBinding(EventTriggerType type, Component& target, std::string_view method, ArgumentValue argument);
+
+    // Authored entries: one call list per event type, named as the type ("PointerClick").
+    static void BindMembers(TypeBinder<EventTrigger>& binder);
+
     void OnPointerEnter(PointerEventData& data) override { Relay(EventTriggerType::PointerEnter, data); }
     void OnPointerExit(PointerEventData& data) override { Relay(EventTriggerType::PointerExit, data); }
     void OnPointerDown(PointerEventData& data) override { Relay(EventTriggerType::PointerDown, data); }

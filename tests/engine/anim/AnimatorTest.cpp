@@ -3,6 +3,7 @@
 #include "../core/EngineTestSupport.h"
 
 #include "engine/core/Console.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 
@@ -222,6 +223,7 @@ protected:
     {
         m_panel.AddComponent<Engine::Image>();
         m_panel.AddComponent<Engine::RectTransform>();
+        m_panel.AddComponent<Engine::CanvasGroup>();
         m_root.AddComponent<EventProbe>();
     }
 
@@ -315,6 +317,7 @@ TEST_F(AnimatorPlaybackTest, TracksWritePropertiesBelowTheAnimator)
                          {Key(0.0f, {0.0f, -100.0f}, Engine::Ease::EaseOut), Key(1.0f, {0.0f, 0.0f})}));
     clip->AddTrack(Track("Panel", "", "active", {Key(0.0f, {0.0f}), Key(0.5f, {1.0f})}));
     clip->AddTrack(Track("", "", "localScale", {Key(0.0f, {2.0f, 2.0f, 1.0f})}));
+    clip->AddTrack(Track("Panel", "Engine.UI.CanvasGroup", "alpha", {Key(0.0f, {1.0f}), Key(0.5f, {0.0f})}));
     clip->AddTrack(Track("Missing", "", "rotation", {Key(0.0f, {90.0f})}));
     auto graph = std::make_shared<Engine::AnimatorController>();
     graph->AddState("show", clip);
@@ -327,6 +330,7 @@ TEST_F(AnimatorPlaybackTest, TracksWritePropertiesBelowTheAnimator)
     EXPECT_NEAR(m_panel.GetComponent<Engine::RectTransform>()->anchoredPosition().y, -100.0f * 0.75f * 0.75f * 0.75f,
                 1e-3f);
     EXPECT_EQ(m_root.transform().localScale, (Engine::Vector3{2.0f, 2.0f, 1.0f}));
+    EXPECT_FLOAT_EQ(m_panel.GetComponent<Engine::CanvasGroup>()->alpha(), 0.5f);
     animator.Update(0.5f);
     EXPECT_TRUE(m_panel.activeSelf());
     animator.Update(1.0f);
