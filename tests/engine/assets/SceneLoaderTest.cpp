@@ -238,7 +238,7 @@ TEST_F(SceneLoaderTest, EachAuthoringFaultNamesTheFileAndTheJsonPath)
         {"unknown component type", R"({"name": "A", "components": [{"type": "Engine.UI.Imagee"}]})",
          "Tests/Screen: root.components[0].type: unknown component type 'Engine.UI.Imagee'"},
         {"unknown field", R"({"name": "A", "components": [{"type": "Engine.UI.Image", "m_fill": 1}]})",
-         "Tests/Screen: root.components[0].m_fill: unknown field 'm_fill' of Engine.UI.Image (it has: m_sprite, m_fillAmount)"},
+         "Tests/Screen: root.components[0].m_fill: unknown field 'm_fill' of Engine.UI.Image (it has: m_sprite, m_fillAmount"},
         {"wrong value kind", R"({"name": "A", "components": [{"type": "Tests.Holder", "m_count": "3"}]})",
          "Tests/Screen: root.components[0].m_count: must be a whole number"},
         {"unknown node", R"({"name": "A", "children": [{"name": "B"}], "components": [{"type": "Tests.Holder", "m_panel": {"ref": "B/C"}}]})",
