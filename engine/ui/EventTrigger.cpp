@@ -52,9 +52,10 @@ void EventTrigger::BindMembers(TypeBinder<EventTrigger>& binder)
         {"EndDrag", EventTriggerType::EndDrag},
         {"Scroll", EventTriggerType::Scroll},
     };
-    for (const auto& [name, type] : c_types) {
-        binder.Calls(name, [type](EventTrigger& relay, Component& target, std::string_view method,
-                                  const ArgumentValue& argument) {
+    for (const auto& entry : c_types) {
+        const EventTriggerType type = entry.second;
+        binder.Calls(entry.first, [type](EventTrigger& relay, Component& target, std::string_view method,
+                                         const ArgumentValue& argument) {
             return relay.AddBinding(type, target, method, argument) == BindError::None;
         });
     }
