@@ -22,6 +22,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/DesktopAlertView.h"
 #include "engine/platform/DesktopLifecycle.h"
 #include "engine/platform/DesktopParametersPlugin.h"
 #include "engine/platform/DesktopPlatform.h"
@@ -229,7 +230,11 @@ int main(int argc, char** argv)
         }
     }
     runtime.AddFrameStartHandler([&window]() { window.Pump(); });
-    window.BackKeyPressed().Add([]() { Quendle::UI::BackKey::Press(); });
+    // A dialog on screen takes the back key before the screens beneath it.
+    window.BackKeyPressed().Add([]() {
+        if (!Engine::DesktopAlertView::HandleBackKey())
+            Quendle::UI::BackKey::Press();
+    });
     // Holding Return ends a round, in debug builds only (the round checks).
     window.ReturnKeyChanged().Add([](bool held) { GameController::SetReturnKeyHeld(held); });
     runtime.AddRenderHandler([&window]() { window.Present(); });

@@ -1,5 +1,6 @@
 #include "engine/platform/NativeBridge.h"
 
+#include "engine/platform/DesktopAlertView.h"
 #include "engine/platform/DesktopNativeBridge.h"
 #include "engine/platform/DesktopNetworkStateReceiver.h"
 #include "engine/platform/DesktopParametersPlugin.h"
@@ -33,6 +34,7 @@ std::shared_ptr<INativeBridge> CreateDesktopBridge()
     DesktopParametersPlugin::Register(*bridge);
     DesktopUtilitiesPlugin::Register(*bridge);
     DesktopPlayerPlugin::Register(*bridge);
+    DesktopAlertView::Register(*bridge, NativeMessages::Post);
     return bridge;
 }
 
