@@ -126,6 +126,22 @@ void DictionaryRemove(KeyValueStorage& storage, const Command& command)
 
 } // namespace
 
+bool Command::SetsWholeDictionary(Handler handler)
+{
+    return handler == &DictionaryBulkSet;
+}
+
+bool Command::TouchesOnlyItsKey(Handler handler)
+{
+    for (const Handler own : {&GenericRemove, &SingleSet, &ListBulkSet, &ListAdd, &ListClear, &ListInsert, &ListRemove,
+                              &ListRemoveAt, &DictionaryAdd, &DictionaryBulkSet, &DictionaryClear, &DictionaryRemove}) {
+        if (handler == own) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void Command::SetupCommand(Journal& journal)
 {
     journal.RegisterHandler(Generic::Remove, &GenericRemove);

@@ -53,6 +53,11 @@ public:
     // Registers the handlers in the order REM, CLR, SSET, LBLK, LADD, LCLR, LINS, LREM, LRAT,
     // DADD, DBLK, DCLR, DREM.
     static void SetupCommand(Journal& journal);
+    // Whether `handler` is the one that sets a whole dictionary from [key 1, value 1, ...].
+    static bool SetsWholeDictionary(Handler handler);
+    // Whether `handler` is one of the table's handlers that read or change only the command's
+    // own key (every one but the clear of the whole store).
+    static bool TouchesOnlyItsKey(Handler handler);
 
     std::string Name;
     std::string Key;

@@ -1,6 +1,7 @@
 #include "storage/Journal.h"
 
 #include "storage/BinaryReaderExtensions.h"
+#include "storage/CommandReplay.h"
 #include "storage/DebugJournal.h"
 #include "storage/HashedBufferedStream.h"
 #include "storage/JournalLog.h"
@@ -462,12 +463,13 @@ void Journal::ExecuteCommands(KeyValueStorage& target)
     m_debugNoHandler = 0;
     m_debugLastReadKey.clear();
     CommandReader reader(*this);
+    CommandReplay replay(target);
     Command command;
     try {
         while (reader.Next(command)) {
             m_debugLastReadKey = command.Key;
             if (const Command::Handler handler = FindHandler(command.Name)) {
-                handler(target, command);
+                replay.Apply(handler, command);
                 ++m_debugHandled;
             } else {
                 ++m_debugNoHandler;
@@ -475,11 +477,18 @@ void Journal::ExecuteCommands(KeyValueStorage& target)
             ++m_debugCommandCount;
             DebugJournal::AddReadKey();
         }
+        replay.Finish();
         if (reader.Error()) {
             m_debugEx = JournalReplayError{*reader.Error(), std::string()};
         }
     } catch (const std::exception& error) {
         m_debugEx = JournalReplayError{ErrorText(error), std::string()};
+        // What came before the failure stays applied, including the records held back.
+        try {
+            replay.Finish();
+        } catch (const std::exception& late) {
+            JournalLog::Error("The save file's replay could not apply its last dictionaries: " + ErrorText(late));
+        }
     }
     if (m_debugEx) {
         JournalLog::Info("The save file's replay ended early: " + m_debugEx->message);

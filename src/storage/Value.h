@@ -155,6 +155,8 @@ public:
 
     TypeCode GetTypeCode() const { return m_typeCode; }
     const Payload& Data() const { return m_value; }
+    // The text payload, to move from; none when the payload is not text.
+    std::string* TextPayload() { return std::get_if<std::string>(&m_value); }
 
     // Reading: the payload when its type matches, otherwise the general conversion.
     operator bool() const { return Read<bool>(); }
