@@ -1,5 +1,6 @@
 #include "engine/platform/DesktopPlatform.h"
 
+#include "engine/net/WebClient.h"
 #include "engine/platform/NativeBridge.h"
 #include "engine/platform/Reachability.h"
 
@@ -18,6 +19,7 @@ DesktopPlatform::DesktopPlatform(Runtime& runtime)
     m_frameStart = m_runtime.AddFrameStartHandler([this] {
         m_lifecycle.PollQuitRequest();
         Reachability::Instance().Poll();
+        Net::WebClient::Instance().Poll();
     });
 }
 

@@ -4,7 +4,8 @@
 // While it lives: the window lifecycle delivers pause, focus and quit to the runtime;
 // each frame start first turns a pending quit request (SIGINT/SIGTERM) into the close
 // sequence, then polls the reachability, whose changes the desktop connectivity receiver
-// posts as native messages. The runtime must outlive it. Main thread only; not copyable.
+// posts as native messages, then moves the process-wide web client's transfers on. The
+// runtime must outlive it. Main thread only; not copyable.
 
 #include "engine/core/Event.h"
 #include "engine/core/Runtime.h"
