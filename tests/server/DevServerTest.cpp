@@ -1,0 +1,98 @@
+#include "tests/support/DevServer.h"
+
+#include "tests/server/SignedClient.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <simdjson.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace Zindle::Server::Testing {
+namespace {
+
+// The development values the program ships with in server/config.
+SignedClient DevelopmentClient()
+{
+    const std::vector<std::uint8_t> mask = {0x5a, 0x1b, 0x3c, 0x4d, 0x5e, 0x6f, 0x70, 0x81,
+                                            0x92, 0xa3, 0xb4, 0xc5, 0xd6, 0xe7, 0xf8, 0x09};
+    return SignedClient("zindle-dev", "zindle-dev-secret-01", mask);
+}
+
+TEST(DevServer, RunsTheProgramWhichAnswersTheHandshakeOverHttp)
+{
+    std::string dataDir;
+    {
+        Zindle::Testing::DevServer server;
+        ASSERT_TRUE(server.IsRunning()) << server.Error();
+        dataDir = server.DataDir();
+        EXPECT_TRUE(server.BaseUrl().starts_with("http://127.0.0.1:"));
+        EXPECT_GT(server.Port(), 0);
+
+        httplib::Client http(server.BaseUrl());
+        SignedClient client = DevelopmentClient();
+        const auto handshake = http.Post("/handshake", client.Body(""), "application/json");
+        ASSERT_TRUE(handshake);
+        EXPECT_EQ(handshake->status, 200);
+        simdjson::dom::parser parser;
+        std::string_view address;
+        ASSERT_EQ(parser.parse(handshake->body)["address"].get(address), simdjson::SUCCESS) << handshake->body;
+        EXPECT_EQ(address, server.BaseUrl());
+
+        // A body over the cap is refused and the server keeps serving.
+        const auto huge = http.Post("/handshake", std::string(2 * 1024 * 1024, ' '), "application/json");
+        ASSERT_TRUE(huge);
+        EXPECT_EQ(huge->status, 413);
+        EXPECT_TRUE(http.Post("/time", client.Body(""), "application/json"));
+
+        std::ifstream log(server.LogPath());
+        std::stringstream lines;
+        lines << log.rdbuf();
+        EXPECT_NE(lines.str().find("POST /handshake 200"), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dataDir));
+}
+
+TEST(DevServer, AdminCommandsMakeFriendsOfTwoPlayersByIdOrAlias)
+{
+    Zindle::Testing::DevServer server;
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    httplib::Client http(server.BaseUrl());
+    SignedClient client = DevelopmentClient();
+    std::vector<std::int64_t> ids;
+    std::vector<std::string> sessions;
+    for (const char* alias : {"Ana", "Bea"}) {
+        simdjson::dom::parser parser;
+        const auto created = http.Post("/user/login/create", client.Body(R"("login":{"type":"guid"})"), "application/json");
+        ASSERT_TRUE(created);
+        const std::string token(parser.parse(created->body)["user"]["services"].at(0)["token"].get_string().value());
+        const auto login = http.Post(
+            "/user/login/login",
+            client.Body(R"("login":{"platform":"android","type":"guid","token":")" + token + "\"}"), "application/json");
+        ASSERT_TRUE(login);
+        auto answer = parser.parse(login->body);
+        ids.push_back(answer["login"]["user"]["id"].get_int64().value());
+        sessions.emplace_back(answer["login"]["session_id"].get_string().value());
+        ASSERT_TRUE(http.Post("/user/alias", client.Body(std::string("\"alias\":\"") + alias + "\"", sessions.back()),
+                              "application/json"));
+    }
+
+    const auto listed = server.RunAdmin({"users"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.output;
+    EXPECT_NE(listed.output.find("\tAna\tguid\t0\t"), std::string::npos) << listed.output;
+
+    const auto befriended = server.RunAdmin({"befriend", std::to_string(ids[0]), "Bea"});
+    EXPECT_EQ(befriended.exitCode, 0) << befriended.output;
+    EXPECT_EQ(server.RunAdmin({"befriend", "Ana", "Nobody"}).exitCode, 1);
+    EXPECT_EQ(server.RunAdmin({"befriend", "Ana"}).exitCode, 2);
+
+    const auto friends = http.Post("/user/login/friendslist", client.Body("", sessions[1]), "application/json");
+    ASSERT_TRUE(friends);
+    simdjson::dom::parser parser;
+    EXPECT_EQ(parser.parse(friends->body)["friends"].at(0)["id"].get_int64().value(), ids[0]) << friends->body;
+}
+
+} // namespace
+} // namespace Zindle::Server::Testing
