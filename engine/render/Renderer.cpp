@@ -673,7 +673,9 @@ Renderer::Cached* Renderer::RenderedText(const Text& text, const TextKeyView& ke
     SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
-    if (TTF_Font* font = m_fonts.Get(key.face, key.pixelSize, m_frame)) {
+    // The face that has every character of the text (the widget's own when it does).
+    const int face = m_fonts.FaceFor(key.face, key.text, m_frame);
+    if (TTF_Font* font = m_fonts.Get(face, key.pixelSize, m_frame)) {
         const Colour base{text.colour().r, text.colour().g, text.colour().b, 1.0f};
         TextLayout::ParseRichText(key.text, text.richText(), base, m_plain, m_spans);
         const auto measure = [this, font](std::string_view piece) {

@@ -103,6 +103,8 @@ public:
     };
     // Counts of the last DrawFrame (renders and rasters are cache misses).
     const Stats& LastFrameStats() const noexcept { return m_stats; }
+    // The fonts texts are drawn with (which face each text took, glyphs none had).
+    const FontLibrary& Fonts() const noexcept { return m_fonts; }
 
     SDL_Renderer* Target() const noexcept { return m_target; }
 

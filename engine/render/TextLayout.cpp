@@ -1,6 +1,10 @@
 #include "engine/render/TextLayout.h"
 
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
+
 #include <array>
+#include <memory>
 #include <utility>
 
 namespace Engine {
@@ -140,43 +144,108 @@ void TextLayout::ParseRichText(std::string_view text, bool rich, Colour base, st
     }
 }
 
+namespace {
+
+// One line break iterator per thread, made on first use (creating one loads ICU's rules).
+class LineBreaks {
+public:
+    static LineBreaks& ForThisThread()
+    {
+        thread_local LineBreaks s_breaks;
+        return s_breaks;
+    }
+    ~LineBreaks() { utext_close(&m_text); }
+    LineBreaks(const LineBreaks&) = delete;
+    LineBreaks& operator=(const LineBreaks&) = delete;
+
+    // Points the iterator at `text`; false when ICU's rules are not available.
+    bool Reset(std::string_view text)
+    {
+        if (!m_iterator)
+            return false;
+        UErrorCode status = U_ZERO_ERROR;
+        utext_openUTF8(&m_text, text.data(), static_cast<int64_t>(text.size()), &status);
+        if (U_SUCCESS(status))
+            m_iterator->setText(&m_text, status);
+        return U_SUCCESS(status);
+    }
+    // The next place after `at` (a byte offset) where a line may end; text.size() at the end.
+    std::size_t Following(std::size_t at) const
+    {
+        const int32_t next = m_iterator->following(static_cast<int32_t>(at));
+        return next == icu::BreakIterator::DONE ? std::string_view::npos : static_cast<std::size_t>(next);
+    }
+
+private:
+    LineBreaks()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        m_iterator.reset(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status))
+            m_iterator.reset();
+    }
+
+    std::unique_ptr<icu::BreakIterator> m_iterator;
+    UText m_text = UTEXT_INITIALIZER;
+};
+
+bool IsBreakSpace(char c) { return c == ' ' || c == '\t'; }
+
+} // namespace
+
 void TextLayout::BreakLines(std::string_view plain, int wrapWidth, const Measure& measure, std::vector<TextLine>& lines)
 {
     lines.clear();
+    LineBreaks& breaks = LineBreaks::ForThisThread();
     std::size_t paragraph = 0;
     while (true) {
         const std::size_t newline = plain.find('\n', paragraph);
         const std::size_t paragraphEnd = newline == std::string_view::npos ? plain.size() : newline;
-        std::size_t lineStart = paragraph;
-        if (wrapWidth <= 0) {
-            lines.push_back({lineStart, paragraphEnd, measure(plain.substr(lineStart, paragraphEnd - lineStart))});
+        const std::string_view text = plain.substr(paragraph, paragraphEnd - paragraph);
+        if (wrapWidth <= 0 || text.empty()) {
+            lines.push_back({paragraph, paragraphEnd, measure(text)});
         } else {
-            // Greedy: take words while the line still fits.
-            std::size_t lineEnd = lineStart;
-            int lineWidth = 0;
-            std::size_t at = lineStart;
-            while (true) {
-                std::size_t wordEnd = plain.find(' ', at);
-                if (wordEnd == std::string_view::npos || wordEnd > paragraphEnd)
-                    wordEnd = paragraphEnd;
-                const int width = measure(plain.substr(lineStart, wordEnd - lineStart));
-                if (width > wrapWidth && lineEnd > lineStart) {
-                    lines.push_back({lineStart, lineEnd, lineWidth});
-                    lineStart = lineEnd;
-                    while (lineStart < paragraphEnd && plain[lineStart] == ' ')
-                        ++lineStart;
-                    lineEnd = lineStart;
-                    lineWidth = 0;
+            const bool rules = breaks.Reset(text);
+            // The next place a line may end: ICU's, or after the next run of spaces.
+            const auto following = [&](std::size_t at) {
+                if (rules) {
+                    const std::size_t next = breaks.Following(at);
+                    return next == std::string_view::npos ? text.size() : next;
+                }
+                std::size_t next = text.find(' ', at + 1);
+                if (next == std::string_view::npos)
+                    return text.size();
+                while (next < text.size() && text[next] == ' ')
+                    ++next;
+                return next;
+            };
+            // Greedy: keep the last place the line fitted; a piece wider than the line on
+            // its own overflows.
+            std::size_t lineStart = 0;
+            std::size_t fitEnd = 0;   // the fitting line's end, spaces left out
+            std::size_t fitBreak = 0; // where the next line starts after it
+            int fitWidth = 0;
+            std::size_t at = 0;
+            while (at < text.size()) {
+                const std::size_t candidate = following(at);
+                std::size_t end = candidate;
+                while (end > lineStart && IsBreakSpace(text[end - 1]))
+                    --end;
+                const int width = measure(text.substr(lineStart, end - lineStart));
+                if (width > wrapWidth && fitBreak > lineStart) {
+                    lines.push_back({paragraph + lineStart, paragraph + fitEnd, fitWidth});
+                    lineStart = fitBreak;
+                    fitEnd = fitBreak;
+                    fitWidth = 0;
                     at = lineStart;
                     continue;
                 }
-                lineEnd = wordEnd;
-                lineWidth = width;
-                if (wordEnd >= paragraphEnd)
-                    break;
-                at = wordEnd + 1;
+                fitEnd = end;
+                fitBreak = candidate;
+                fitWidth = width;
+                at = candidate;
             }
-            lines.push_back({lineStart, lineEnd, lineWidth});
+            lines.push_back({paragraph + lineStart, paragraph + fitEnd, fitWidth});
         }
         if (newline == std::string_view::npos)
             break;

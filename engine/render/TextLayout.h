@@ -7,10 +7,14 @@
 // rich text off, or for a tag it does not know, the text stays as it is. A closing tag
 // without an opening one is dropped; a span left open runs to the end.
 //
-// BreakLines splits `plain` at "\n" and, with a wrap width above 0, at spaces so that
-// each line's measured width fits (a single word wider than that keeps its own line and
-// overflows). The spaces at a break are dropped. Measuring is the caller's (the font's
-// width of a piece of text, in pixels). Any thread.
+// BreakLines splits `plain` (UTF-8) at "\n" and, with a wrap width above 0, where the
+// Unicode line-breaking rules allow (ICU's line break iterator: after spaces, between
+// ideographs and kana, between Thai words found by its dictionary, never before closing
+// punctuation) so that each line's measured width fits; a piece that cannot be broken and
+// is wider than that keeps its own line and overflows. The spaces at a break are dropped.
+// Measuring is the caller's (the font's width of a piece of text, in pixels). Without
+// ICU's rules (they failed to load) lines break at spaces only. Any thread: each thread
+// keeps its own iterator.
 
 #include "engine/ui/Colour.h"
 

@@ -69,3 +69,48 @@ TEST(TextLayoutTest, LinesBreakAtSpacesAndNewlines)
 }
 
 } // namespace
+
+namespace {
+
+// Ten pixels per code point, so that scripts of several bytes a character measure alike.
+int CodePointWidth(std::string_view piece)
+{
+    int points = 0;
+    for (const char c : piece)
+        points += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return points * 10;
+}
+
+TEST(TextLayoutTest, LinesBreakWhereTheScriptAllows)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        int wrap;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases{
+        {"English breaks at spaces", "Tap the letters in order", 120, {"Tap the", "letters in", "order"}},
+        // Between the words ICU's dictionary finds, never inside one.
+        {"Thai has no spaces", "แตะตัวอักษรตามลำดับ", 120, {"แตะตัวอักษร", "ตามลำดับ"}},
+        {"Thai keeps its phrase spaces", "เล่นต่อ ออก", 70, {"เล่นต่อ", "ออก"}},
+        // Between any two kana or ideographs, but never before closing punctuation.
+        {"Japanese breaks between characters", "時間切れです。次へ", 60, {"時間切れで", "す。次へ"}},
+        {"Chinese too", "你找到的单词会显示在这里", 50, {"你找到的单", "词会显示在", "这里"}},
+        {"A long word overflows its own line", "Donaudampfschifffahrt fährt", 100,
+         {"Donaudampfschifffahrt", "fährt"}},
+        {"Latin and kana mixed", "Zindleで遊ぼう", 70, {"Zindleで", "遊ぼう"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Engine::TextLine> lines;
+        TextLayout::BreakLines(c.text, c.wrap, CodePointWidth, lines);
+        std::vector<std::string> texts;
+        for (const Engine::TextLine& line : lines) {
+            texts.push_back(c.text.substr(line.begin, line.end - line.begin));
+            EXPECT_EQ(line.width, CodePointWidth(texts.back())) << c.what;
+        }
+        EXPECT_EQ(texts, c.lines) << c.what;
+    }
+}
+
+} // namespace
