@@ -15,6 +15,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioMixer.h"
 #include "game/round/GameController.h"
+#include "text/LanguageSwitch.h"
 #include "ui/audio/AudioController.h"
 #include "ui/flow/BackKey.h"
 #include "engine/core/Console.h"
@@ -34,6 +35,7 @@
 #include "ui/flow/GameScene.h"
 #include "ui/flow/JourneyPlayer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -64,7 +66,10 @@ constexpr const char* c_usage =
     "  --verbose         show every log line in the terminal, not only warnings and errors\n"
     "                    (every line always goes to zindle.log in the data folder)\n"
     "  --capture DIR     draw every frame (offscreen when headless) and save the last\n"
-    "                    one as DIR/final.png when the game quits\n";
+    "                    one as DIR/final.png when the game quits\n"
+    "  --language NAME   show the game in NAME instead of the device's language: english,\n"
+    "                    french, german, japanese, russian, thai ... (an unknown NAME lists\n"
+    "                    them all)\n";
 
 constexpr double c_framesPerSecond = 60.0;
 // The log file in the data folder; when full it becomes zindle.log.1.
@@ -77,6 +82,7 @@ struct GameOptions {
     std::optional<long long> frames;
     std::optional<std::uint32_t> seed;
     std::optional<std::string> capture;
+    std::optional<std::string> language;
     std::string error;
 };
 
@@ -128,6 +134,17 @@ GameOptions ParseGameOptions(const std::vector<std::string>& arguments)
         } else if (argument == "--capture") {
             if (takeValue()) {
                 options.capture = std::string(value);
+            }
+        } else if (argument == "--language") {
+            if (takeValue()) {
+                const std::vector<std::string> names = Quendle::Localisation::LanguageSwitch::Names();
+                if (std::find(names.begin(), names.end(), value) == names.end()) {
+                    options.error = "unknown language " + std::string(value) + "; --language takes one of";
+                    for (const std::string& name : names)
+                        options.error += (name == names.front() ? " " : ", ") + name;
+                } else {
+                    options.language = std::string(value);
+                }
             }
         } else if (argument == "--seed") {
             std::uint32_t seed = 0;
@@ -254,6 +271,10 @@ int main(int argc, char** argv)
     Engine::Renderer* const captured = window.IsOpen() ? window.GetRenderer() : offscreen.get();
 
     runtime.LoadScene(BuildBootScene);
+    // The fonts draw every script in the localisation library's language.
+    Quendle::Localisation::LanguageSwitch::FontsFollowLocalisation();
+    if (options.language)
+        Quendle::Localisation::LanguageSwitch::Apply(*options.language);
     JourneyPlayer* journey = nullptr;
     if (options.autoplay) {
         journey = &Engine::GameObject::Create("Autoplay").AddComponent<JourneyPlayer>();

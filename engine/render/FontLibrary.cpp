@@ -41,6 +41,12 @@ std::string& LanguageTag()
     return s_tag;
 }
 
+std::function<std::string()>& LanguageSource()
+{
+    static std::function<std::string()> s_source;
+    return s_source;
+}
+
 // The weight word of a face name ("Bold" of "LeagueSpartan-Bold"), "Regular" without one.
 std::string_view WeightOf(std::string_view face)
 {
@@ -172,12 +178,26 @@ void FontLibrary::SetLanguage(std::string_view tag)
 {
     const std::lock_guard<std::mutex> lock(LanguageMutex());
     LanguageTag() = std::string(tag);
+    LanguageSource() = nullptr;
+}
+
+void FontLibrary::SetLanguageSource(std::function<std::string()> source)
+{
+    const std::lock_guard<std::mutex> lock(LanguageMutex());
+    LanguageTag().clear();
+    LanguageSource() = std::move(source);
 }
 
 std::string FontLibrary::Language()
 {
-    const std::lock_guard<std::mutex> lock(LanguageMutex());
-    return LanguageTag();
+    std::function<std::string()> source;
+    {
+        const std::lock_guard<std::mutex> lock(LanguageMutex());
+        if (!LanguageSource())
+            return LanguageTag();
+        source = LanguageSource();
+    }
+    return source();
 }
 
 std::filesystem::path FontLibrary::Resolve(const std::string& face) const

@@ -49,7 +49,10 @@ public:
 
     // The language texts are in, as a BCP 47 tag ("ja", "zh-CN", "zh-TW", "ko", "th",
     // "ru" ...); empty for none. It decides the CJK cut; process-wide, read by FaceFor.
+    // SetLanguage fixes the tag; SetLanguageSource asks `source` (main thread) each time
+    // instead, so the fonts follow whoever chooses the language. Either replaces the other.
     static void SetLanguage(std::string_view tag);
+    static void SetLanguageSource(std::function<std::string()> source);
     static std::string Language();
 
     // A small id for a face (resolved, and logged if it falls back, on first use).
