@@ -1,6 +1,7 @@
-// Checks the packaged game string files themselves: each loads without a repeated key,
-// every language carries the same keys with the same placeholders, every value formats,
-// and every key the game looks up is present.
+// Checks the packaged game string files themselves: there is one for every language of the
+// table's language list, each loads without a repeated key, every language carries the
+// same keys with the same placeholders and line-break marks, every value formats, and
+// every key the game looks up is present.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,14 @@ namespace {
 using Data::StringTableData;
 using Data::StringTableDictionary;
 
-constexpr const char* c_languages[] = {"english", "spanish"};
+// Every language of the table's list has its file.
+std::vector<std::string> Languages()
+{
+    std::vector<std::string> languages;
+    for (const auto& row : StringTableData::language_data())
+        languages.push_back(row.language_name);
+    return languages;
+}
 
 std::string ReadFile(const std::string& path)
 {
@@ -51,10 +59,31 @@ std::set<int> Placeholders(const std::string& value)
     return indexes;
 }
 
+// The placeholders as written ("{0:P0}" stays itself), in order of appearance sorted.
+std::multiset<std::string> PlaceholderTexts(const std::string& value)
+{
+    static const std::regex c_item(R"(\{\{|\}\}|\{\d+[^}]*\})");
+    std::multiset<std::string> items;
+    for (auto it = std::sregex_iterator(value.begin(), value.end(), c_item); it != std::sregex_iterator(); ++it) {
+        if (it->str() != "{{" && it->str() != "}}")
+            items.insert(it->str());
+    }
+    return items;
+}
+
+std::size_t Count(const std::string& text, std::string_view what)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
 TEST(StringFiles, LanguagesCarryTheSameKeysAndPlaceholders)
 {
+    ASSERT_EQ(Languages().size(), 22u);
     const StringTableDictionary english = LoadPackaged("english");
-    for (const char* language : c_languages) {
+    for (const std::string& language : Languages()) {
         const StringTableDictionary table = LoadPackaged(language);
         EXPECT_EQ(table.Size(), english.Size()) << language;
         for (const auto& [key, entry] : english.Items()) {
@@ -64,6 +93,8 @@ TEST(StringFiles, LanguagesCarryTheSameKeysAndPlaceholders)
                 continue;
             }
             EXPECT_EQ(Placeholders(other->Value), Placeholders(entry.Value)) << key << " in " << language;
+            EXPECT_EQ(PlaceholderTexts(other->Value), PlaceholderTexts(entry.Value)) << key << " in " << language;
+            EXPECT_EQ(Count(other->Value, "\n"), Count(entry.Value, "\n")) << key << " in " << language;
             EXPECT_FALSE(other->Value.empty()) << key << " in " << language;
         }
         for (const auto& [key, entry] : table.Items()) {
@@ -75,7 +106,7 @@ TEST(StringFiles, LanguagesCarryTheSameKeysAndPlaceholders)
 TEST(StringFiles, EveryValueFormatsWithNumbers)
 {
     const std::vector<Quendle::Core::FormatArg> args(10, Quendle::Core::FormatArg(1.5));
-    for (const char* language : c_languages) {
+    for (const std::string& language : Languages()) {
         const StringTableDictionary table = LoadPackaged(language);
         for (const auto& [key, entry] : table.Items()) {
             EXPECT_NO_THROW(Quendle::Core::StringUtils::Format(entry.Value, args)) << key << " in " << language;
@@ -93,7 +124,7 @@ TEST(StringFiles, EveryReferencedKeyIsPresent)
         }
     }
     ASSERT_GT(keys.size(), 50u);
-    for (const char* language : c_languages) {
+    for (const std::string& language : Languages()) {
         const StringTableDictionary table = LoadPackaged(language);
         for (const std::string& key : keys) {
             EXPECT_NE(table.Find(key), nullptr) << key << " is missing from " << language;
