@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct Script {
     char32_t first;
     char32_t last;
 };
+
+void PrintTo(const Script& script, std::ostream* out) { *out << script.language; }
 
 std::vector<char32_t> CodePoints(const std::string& text)
 {
