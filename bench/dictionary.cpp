@@ -14,6 +14,7 @@
 #include "backend/services/RemoteConfigService.h"
 #include "backend/transport/CoreObjectManager.h"
 #include "backend/transport/IRequestManager.h"
+#include "backend/transport/Request.h"
 #include "engine/assets/DataAssets.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Console.h"
@@ -165,6 +166,10 @@ std::optional<std::filesystem::path> GeneratedAssets()
 
 class ReadyConnection final : public Quendle::Corvane::IRequestManager {
 public:
+    float RequestTimeout() const override { return 15.0f; }
+    void SetRequestTimeout(float) override {}
+    void SendRequest(std::shared_ptr<Quendle::Corvane::Request>) override {}
+    void UpdateRequests() override {}
     bool IsReady() const override { return true; }
     void SetLanguageAcceptHeader(std::string_view) override {}
 };

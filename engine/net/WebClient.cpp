@@ -70,6 +70,7 @@ using detail::Transfer;
 namespace {
 
 constexpr long c_maxRedirects = 5;
+constexpr long c_maxHostConnections = 6;
 
 const std::string& EmptyText()
 {
@@ -348,6 +349,9 @@ WebClient::WebClient() : m_impl(std::make_unique<Impl>())
 {
     EnsureGlobalInit();
     m_impl->multi = curl_multi_init();
+    // As browsers do: a few connections per host; further transfers wait for one to free.
+    if (m_impl->multi != nullptr)
+        curl_multi_setopt(m_impl->multi, CURLMOPT_MAX_HOST_CONNECTIONS, c_maxHostConnections);
     if (m_impl->multi == nullptr)
         Console::Error("Web client: libcurl could not start; every request will fail");
 }

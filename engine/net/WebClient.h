@@ -18,7 +18,8 @@
 //   written to a ".part" file (0600) and renamed into place only when the transfer
 //   succeeded; a failed or aborted download leaves nothing behind.
 //
-// Requests that cannot start (a refused header, an unsafe file name, a URL that is not
+// At most 6 connections are open to one host at a time; further transfers to it wait for
+// one of them (and reuse it). Requests that cannot start (a refused header, an unsafe file name, a URL that is not
 // http(s)) come back already done with a network error. Destroying the client aborts every
 // transfer it still runs; their handles then read as failed ("transfer aborted"). The
 // process-wide Instance() lives until exit. Main thread only; not copyable.

@@ -2,6 +2,7 @@
 #include "backend/services/OnlineService.h"
 #include "backend/transport/CoreObjectManager.h"
 #include "backend/transport/IRequestManager.h"
+#include "backend/transport/Request.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,10 @@ namespace {
 
 class FakeConnection final : public IRequestManager {
 public:
+    float RequestTimeout() const override { return 15.0f; }
+    void SetRequestTimeout(float) override {}
+    void SendRequest(std::shared_ptr<Quendle::Corvane::Request>) override {}
+    void UpdateRequests() override {}
     bool IsReady() const override { return ready; }
     void SetLanguageAcceptHeader(std::string_view content) override { headers.emplace_back(content); }
 

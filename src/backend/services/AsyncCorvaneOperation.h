@@ -8,12 +8,17 @@
 // its request, if it has one, succeeded: a completed operation over a failed request is not
 // successful, whatever its Data. Complete may be called again and overwrites Data. Shared by
 // the service and the caller. Main thread only.
+//
+// MultiPartAsyncCorvaneOperation is the same handle over several requests, in the order
+// added: its Request is the first of them (none when there is none), and it is successful
+// only when complete and no request of the list failed.
 
 #include "backend/transport/Request.h"
 #include "core/async/AsyncOperation.h"
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace Quendle::Corvane {
 
@@ -25,7 +30,7 @@ public:
     {
     }
 
-    const std::shared_ptr<const ::Quendle::Corvane::Request>& Request() const { return m_corvaneRequest; }
+    virtual std::shared_ptr<const ::Quendle::Corvane::Request> Request() const { return m_corvaneRequest; }
 
     virtual bool IsSuccessful() const
     {
@@ -36,6 +41,35 @@ public:
 
 private:
     std::shared_ptr<const ::Quendle::Corvane::Request> m_corvaneRequest;
+};
+
+template <typename T>
+class MultiPartAsyncCorvaneOperation : public AsyncCorvaneOperation<T> {
+public:
+    explicit MultiPartAsyncCorvaneOperation(std::shared_ptr<const ::Quendle::Corvane::Request> firstRequest)
+    {
+        m_requests.push_back(std::move(firstRequest));
+    }
+
+    void AddRequest(std::shared_ptr<const ::Quendle::Corvane::Request> request) { m_requests.push_back(std::move(request)); }
+    const std::vector<std::shared_ptr<const ::Quendle::Corvane::Request>>& Requests() const { return m_requests; }
+
+    std::shared_ptr<const ::Quendle::Corvane::Request> Request() const override
+    {
+        return m_requests.empty() ? nullptr : m_requests.front();
+    }
+
+    bool IsSuccessful() const override
+    {
+        for (const auto& request : m_requests) {
+            if (request && !request->IsSuccessful())
+                return false;
+        }
+        return this->IsComplete();
+    }
+
+private:
+    std::vector<std::shared_ptr<const ::Quendle::Corvane::Request>> m_requests;
 };
 
 } // namespace Quendle::Corvane

@@ -3,6 +3,7 @@
 #include "backend/services/AsyncCorvaneOperation.h"
 #include "backend/services/RemoteConfigService.h"
 #include "backend/transport/CoreObjectManager.h"
+#include "backend/transport/Request.h"
 #include "engine/core/Console.h"
 
 #include <utility>
@@ -21,10 +22,19 @@ private:
 class CorvaneManager::OfflineConnection final : public IRequestManager {
 public:
     bool IsReady() const override { return false; }
+    float RequestTimeout() const override { return m_timeout; }
+    void SetRequestTimeout(float seconds) override { m_timeout = seconds; }
+    void SendRequest(std::shared_ptr<Request> request) override
+    {
+        if (request)
+            request->Complete(RequestStatus(Error::ServiceUnavailable, "SERVER NOT READY!", -1), std::nullopt);
+    }
+    void UpdateRequests() override {}
     void SetLanguageAcceptHeader(std::string_view content) override { m_language = content; }
 
 private:
     std::string m_language;
+    float m_timeout = 15.0f;
 };
 
 namespace {

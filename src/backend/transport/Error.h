@@ -1,10 +1,11 @@
 #pragma once
 // The shared code space of backend failures. The client itself produces None,
 // ServiceUnavailable, Unknown, HTTPUnhandled and CorvaneTimeOut; every other value comes
-// from the server's error object and is passed through.
+// from the server's error object and is passed through. ErrorName gives an enumerator's
+// name (empty for a number that is no value of Error); IsErrorValue tells the values apart.
 
+#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 namespace Quendle::Corvane {
@@ -53,5 +54,10 @@ enum class Error : std::int32_t {
     HTTPUnhandled = 1000001,
     CorvaneTimeOut = 1000002,
 };
+
+inline constexpr std::size_t c_errorValueCount = 42;
+
+std::string_view ErrorName(Error error);
+bool IsErrorValue(std::int32_t value);
 
 } // namespace Quendle::Corvane

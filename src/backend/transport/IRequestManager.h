@@ -1,21 +1,31 @@
 #pragma once
-// The backend connection as game code sees it: whether it can send, and the language it
-// asks answers in.
+// The backend connection as services and game code see it.
 //
-// IsReady is true once the connection is initialised and its handshake has made it ready.
-// SetLanguageAcceptHeader stores the value as the connection's language header; every later
-// request carries it as "Accept-Language", and an empty value removes the header. It has no
-// result and never fails. Main thread only.
+// IsReady tells whether requests can go out now. SendRequest hands a request over; it is
+// completed exactly once, later (inside the per-frame sweep) or at once (a connection that
+// is not ready completes it before SendRequest returns), never by the sender.
+// RequestTimeout is the time-out of one send, in seconds. UpdateRequests advances the
+// requests in flight (the transport's sweep; the connection manager runs its own sweep in
+// its frame step). SetLanguageAcceptHeader stores the value as the "Accept-Language" header
+// of every later request; an empty value removes it. Nothing here fails or throws. Main
+// thread only.
 
+#include <memory>
 #include <string_view>
 
 namespace Quendle::Corvane {
+
+class Request;
 
 class IRequestManager {
 public:
     virtual ~IRequestManager() = default;
 
     virtual bool IsReady() const = 0;
+    virtual float RequestTimeout() const = 0;
+    virtual void SetRequestTimeout(float seconds) = 0;
+    virtual void SendRequest(std::shared_ptr<Request> request) = 0;
+    virtual void UpdateRequests() = 0;
     virtual void SetLanguageAcceptHeader(std::string_view content) = 0;
 };
 

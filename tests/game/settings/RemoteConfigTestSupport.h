@@ -25,6 +25,10 @@ using Data = RemoteConfigResource::Data;
 
 class FakeConnection final : public Quendle::Corvane::IRequestManager {
 public:
+    float RequestTimeout() const override { return 15.0f; }
+    void SetRequestTimeout(float) override {}
+    void SendRequest(std::shared_ptr<Quendle::Corvane::Request>) override {}
+    void UpdateRequests() override {}
     bool IsReady() const override { return ready; }
     void SetLanguageAcceptHeader(std::string_view) override {}
     bool ready = true;

@@ -8,6 +8,7 @@
 
 #include "backend/transport/CoreObjectManager.h"
 #include "backend/transport/IRequestManager.h"
+#include "backend/transport/Request.h"
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -23,6 +24,10 @@ using Data::StringTableData;
 
 class FakeConnection : public Quendle::Corvane::IRequestManager {
 public:
+    float RequestTimeout() const override { return 15.0f; }
+    void SetRequestTimeout(float) override {}
+    void SendRequest(std::shared_ptr<Quendle::Corvane::Request>) override {}
+    void UpdateRequests() override {}
     FakeConnection() { Quendle::Corvane::CoreObjectManager::SetServerConnection(this); }
     ~FakeConnection() override { Quendle::Corvane::CoreObjectManager::Release(this); }
     FakeConnection(const FakeConnection&) = delete;
