@@ -14,6 +14,7 @@
 #include "game/round/GameOverTicker.h"
 #include "ui/flow/BackgroundScript.h"
 #include "ui/flow/SceneKit.h"
+#include "ui/screens/DictionaryView.h"
 
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@ using Engine::Ease;
 using Engine::GameObject;
 
 const std::string c_group(Engine::CanvasGroup::c_fullTypeName);
+const std::string c_resultsType(GameOverScreen::c_fullTypeName);
 
 constexpr float c_tile = 190.0f;
 constexpr float c_tileCentresX[4] = {195.0f, 425.0f, 655.0f, 885.0f};
@@ -40,6 +42,7 @@ void Bind(Engine::BindError error)
 std::shared_ptr<const Engine::AnimatorController> ScreenGraph()
 {
     static const std::shared_ptr<const Engine::AnimatorController> graph = [] {
+        DictionaryView::RegisterEnabled(c_resultsType.c_str());
         auto g = std::make_shared<Engine::AnimatorController>();
         auto setup = Clip("gameover_setup", 0.0f);
         Hold(*setup, "", c_group, "alpha", 0.0f);
@@ -73,10 +76,14 @@ std::shared_ptr<const Engine::AnimatorController> ScreenGraph()
         Hold(*idle, "", c_group, "alpha", 1.0f);
         Hold(*idle, "Continue", c_group, "alpha", 1.0f);
         Hold(*idle, "ExampleWord/LabelBottomMask", c_group, "alpha", 1.0f);
+        // While a window opened from the results shows, the results stop answering the
+        // back key, so one press leaves only that window.
         auto suspended = Clip("gameover_suspended", 0.2f);
         Key(*suspended, "", c_group, "alpha", {{0.0f, 1.0f}, {0.2f, 0.3f}});
+        Hold(*suspended, "", c_resultsType, "enabled", 0.0f);
         auto resumed = Clip("gameover_resumed", 0.2f);
         Key(*resumed, "", c_group, "alpha", {{0.0f, 0.3f}, {0.2f, 1.0f}});
+        Hold(*resumed, "", c_resultsType, "enabled", 1.0f);
         auto outro = Clip("gameover_outro", 0.35f);
         Key(*outro, "", c_group, "alpha", {{0.0f, 1.0f}, {0.3f, 0.0f, 0.0f, 0.0f, 0.0f, Ease::EaseIn}});
         Event(*outro, 0.32f, "OnAnimEvent_OutroFinished");
@@ -143,6 +150,25 @@ std::shared_ptr<const Engine::AnimatorController> TickerGraph()
     return graph;
 }
 
+// The definition button stays out of sight until the intro has shown the example word.
+std::shared_ptr<const Engine::AnimatorController> DefinitionButtonGraph()
+{
+    static const std::shared_ptr<const Engine::AnimatorController> graph = [] {
+        auto g = std::make_shared<Engine::AnimatorController>();
+        auto hidden = Clip("definition_hidden", 0.0f);
+        Hold(*hidden, "", "", "localScale", 0.0f, 0.0f, 1.0f);
+        auto shown = Clip("definition_shown", 0.3f);
+        Key(*shown, "", "", "localScale",
+            {{0.0f, 0.0f, 0.0f, 1.0f}, {0.2f, 1.15f, 1.15f, 1.0f}, {0.3f, 1.0f, 1.0f, 1.0f}});
+        g->AddState("definition_hidden", hidden);
+        g->AddState("definition_shown", shown);
+        g->AddTrigger("activate");
+        Add(*g, On("definition_hidden", "definition_shown", "activate"));
+        return g;
+    }();
+    return graph;
+}
+
 } // namespace
 
 namespace GameOverView {
@@ -182,6 +208,12 @@ GameObject& Build(GameObject& parent)
         letter.Find("Shadow")->GetComponent<Engine::Image>()->SetColour(WithAlpha(c_ink, 0.35f));
         letter.Find("Text")->GetComponent<Engine::Text>()->SetColour(c_ink);
     }
+    GameObject& definition = Centre("DefinitionButton", *example.Find("Letter3"), c_tile * 0.94f, c_tile * 0.06f, 96.0f, 96.0f);
+    definition.transform().localScale = {0.0f, 0.0f, 1.0f};
+    auto& definitionButton = IconButton(definition, "Art/book", c_gold, c_white);
+    Bind(definitionButton.AddClickBinding(results, "PlayAudio_MenuClick"));
+    Bind(definitionButton.AddClickBinding(results, "OnButtonPress_Definition"));
+    definition.AddComponent<Engine::Animator>(DefinitionButtonGraph());
     GameObject& labelMask = Place("LabelBottomMask", example, 60.0f, 950.0f, 960.0f, 80.0f);
     labelMask.AddComponent<Engine::CanvasGroup>();
     labelMask.AddComponent<Engine::RectMask>();

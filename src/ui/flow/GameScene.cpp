@@ -23,6 +23,8 @@
 #include "ui/flow/UIController.h"
 #include "ui/prompts/UpsellManager.h"
 #include "ui/screens/MainMenuScreen.h"
+#include "ui/screens/DefinitionPopupView.h"
+#include "ui/screens/DictionaryView.h"
 #include "ui/screens/MainMenuView.h"
 
 #include <string>
@@ -91,6 +93,8 @@ void RegisterTemplates()
     ScreenTemplates::Register(GameOverView::c_templateName, &GameOverView::Build);
     ScreenTemplates::Register(MainMenuView::c_rowTemplate, &MainMenuView::BuildRow);
     ScreenTemplates::Register(MainMenuView::c_inviteRowTemplate, &MainMenuView::BuildInviteRow);
+    DictionaryView::RegisterTemplates();
+    DefinitionPopupView::RegisterTemplates();
 }
 
 std::shared_ptr<const Engine::AnimatorController> WindowGraph()
@@ -225,6 +229,8 @@ std::shared_ptr<const Engine::AnimatorController> WindowGraph()
                                     "to_kiipPoptart", "gameOver_to_mainMenu"})
             Add(*g, On("UpsellChooser", "MainMenu", trigger));
         Add(*g, On("InterstitialAdvert", "MainMenu", "common_back"));
+        DictionaryView::AddWindows(*g);
+        DefinitionPopupView::AddWindows(*g);
         return g;
     }();
     return graph;
@@ -271,6 +277,9 @@ GameObject& Build()
     GameObject& menu = Stretch("Menu", ui);
     MainMenuView::Build(menu).SetActive(false);
     MainMenuView::BuildQuitPopup(menu);
+    DictionaryView::WireMainMenuButton(*menu.Find("MainMenu"));
+    DictionaryView::Build(menu);
+    DefinitionPopupView::Build(menu);
     // The text-language debug overlay: the string table's language, and buttons to step it.
     GameObject& languages = Place("LOCDebug", menu, 240.0f, 40.0f, 600.0f, 110.0f);
     Fill(languages, WithAlpha(c_ink, 0.75f), Engine::Image::c_shapePill);

@@ -12,6 +12,7 @@
 #include "game/round/GameController.h"
 #include "game/stats/OverallStatsTracker.h"
 #include "ui/flow/BackKey.h"
+#include "ui/screens/DictionaryWordItem.h"
 
 #include <algorithm>
 #include <array>
@@ -241,6 +242,9 @@ Engine::Task JourneyPlayer::Run()
         co_return;
     co_await Frames(30);
     co_await Capture("results1.png");
+    co_await VisitResultsDefinition();
+    if (m_failed)
+        co_return;
     co_await TapPath("Menu/GameOver/Continue");
     if (m_failed)
         co_return;
@@ -271,6 +275,9 @@ Engine::Task JourneyPlayer::Run()
     co_await Until([&] { return state() == "MainMenuIdle"; }, 10.0, "the main menu again");
     if (m_failed)
         co_return;
+    co_await VisitDictionary();
+    if (m_failed)
+        co_return;
     co_await Frames(10);
     Quendle::UI::BackKey::Press();
     co_await Until([&] { return state() == "QuitPopup"; }, 5.0, "the quit popup");
@@ -285,4 +292,70 @@ Engine::Task JourneyPlayer::Run()
     m_finished = true;
     if (m_confirmQuit)
         co_await TapPath("Menu/QuitPopup/Panel/QuitButton");
+}
+
+Engine::Task JourneyPlayer::VisitResultsDefinition()
+{
+    const auto state = [this] { return WindowState(); };
+    co_await TapPath("Menu/GameOver/ExampleWord/Letter3/DefinitionButton");
+    if (m_failed)
+        co_return;
+    co_await Until([&] { return state() == "GameOverDefinition"; }, 5.0, "the definition from the results");
+    if (m_failed)
+        co_return;
+    co_await Frames(30);
+    if (m_out != nullptr)
+        *m_out << "Definition from the results, closed with the back key\n";
+    Quendle::UI::BackKey::Press();
+    co_await Until([&] { return state() == "GameOverIdle"; }, 5.0, "the results again");
+    co_await Frames(15);
+}
+
+Engine::Task JourneyPlayer::VisitDictionary()
+{
+    const auto state = [this] { return WindowState(); };
+    co_await Frames(20);
+    co_await TapPath("Menu/MainMenu/MenuStrip/Holder/MoreButton");
+    co_await Frames(20);
+    co_await TapPath("Menu/MainMenu/MenuStrip/Holder/LayoutGroup/DictionaryButton");
+    if (m_failed)
+        co_return;
+    co_await Until([&] { return state() == "DictionaryIdle"; }, 5.0, "the dictionary");
+    if (m_failed)
+        co_return;
+    // The rows of the first page appear one per frame.
+    co_await Frames(70);
+    co_await Capture("dictionary.png");
+    // The found words only, where the words of the rounds just played are.
+    co_await TapPath("Menu/Dictionary/Header/ButtonHolder/CollectedFilterButton");
+    co_await Frames(5);
+    Engine::GameObject* ui = Ui();
+    Engine::GameObject* content = ui != nullptr ? ui->Find("Menu/Dictionary/ScrollRect/Content") : nullptr;
+    Engine::GameObject* found = nullptr;
+    for (std::size_t i = 0; content != nullptr && i < content->ChildCount() && found == nullptr; ++i) {
+        Engine::GameObject& row = content->Child(i);
+        const DictionaryWordItem* item = row.GetComponent<DictionaryWordItem>();
+        if (row.activeSelf() && item != nullptr && item->current_word != nullptr && item->current_word->spell_count > 0)
+            found = &row;
+    }
+    if (found == nullptr) {
+        Engine::Console::Error("Journey: no found word on the dictionary's first page");
+        m_failed = true;
+        co_return;
+    }
+    if (m_out != nullptr)
+        *m_out << "Dictionary: " << found->GetComponent<DictionaryWordItem>()->current_word->letters << "\n";
+    co_await Tap(found);
+    co_await Until([&] { return state() == "DictionaryDefinition"; }, 5.0, "the definition popup");
+    if (m_failed)
+        co_return;
+    co_await Frames(30);
+    co_await Capture("definition.png");
+    Quendle::UI::BackKey::Press();
+    co_await Until([&] { return state() == "DictionaryIdle"; }, 5.0, "the dictionary again");
+    if (m_failed)
+        co_return;
+    co_await Frames(10);
+    co_await TapPath("Menu/Dictionary/BackButton");
+    co_await Until([&] { return state() == "MainMenuIdle"; }, 5.0, "the main menu from the dictionary");
 }

@@ -24,6 +24,8 @@
 #include "ui/flow/BackgroundScript.h"
 #include "ui/flow/ScreenTemplates.h"
 #include "ui/prompts/UpsellManager.h"
+#include "ui/screens/DefinitionPopup.h"
+#include "ui/screens/DictionaryScreen.h"
 #include "ui/screens/MainMenuScreen.h"
 
 #include <memory>
@@ -52,6 +54,10 @@ void UIController::BindMembers(Engine::TypeBinder<UIController>& binder)
     binder.Method("OnButtonPress_NextLanguage", &UIController::OnButtonPress_NextLanguage);
     binder.Method("ToggleAchievementDebugMode", &UIController::ToggleAchievementDebugMode);
     binder.Method("OnWindowEnter_MainMenu", &UIController::OnWindowEnter_MainMenu);
+    binder.Method("OnWindowEnter_DictionaryScreen", &UIController::OnWindowEnter_DictionaryScreen);
+    binder.Method("OnWindowExit_DictionaryScreen", &UIController::OnWindowExit_DictionaryScreen);
+    binder.Method("OnWindowEnter_DefinitionPopup", &UIController::OnWindowEnter_DefinitionPopup);
+    binder.Method("OnWindowExit_DefinitionPopup", &UIController::OnWindowExit_DefinitionPopup);
     binder.Method("OnAnimEvent_CreateGameScreen", &UIController::OnAnimEvent_CreateGameScreen);
     binder.Method("OnAnimEvent_StartGameScreenIntro", &UIController::OnAnimEvent_StartGameScreenIntro);
     binder.Method("OnAnimEvent_CreateGameOverScreen", &UIController::OnAnimEvent_CreateGameOverScreen);
@@ -184,6 +190,34 @@ void UIController::OnWindowEnter_MainMenu()
         screen->OnScreenEntry();
     if (Engine::Animator* animator = WindowAnimator())
         animator->ResetTrigger("game_setup_complete");
+}
+
+void UIController::OnWindowEnter_DictionaryScreen()
+{
+    Quendle::Core::ClassicLog::Debug("UIController.OnWindowEnter_DictionaryScreen");
+    if (DictionaryScreen* screen = ScreenAt<DictionaryScreen>(c_dictionaryPath))
+        screen->OnScreenEntry();
+}
+
+void UIController::OnWindowExit_DictionaryScreen()
+{
+    Quendle::Core::ClassicLog::Debug("UIController.OnWindowExit_DictionaryScreen");
+    if (DictionaryScreen* screen = ScreenAt<DictionaryScreen>(c_dictionaryPath))
+        screen->OnScreenExit();
+}
+
+void UIController::OnWindowEnter_DefinitionPopup()
+{
+    Quendle::Core::ClassicLog::Debug("UIController.OnWindowEnter_DefinitionPopup");
+    if (DefinitionPopup* screen = ScreenAt<DefinitionPopup>(c_definitionPopupPath))
+        screen->OnScreenEntry();
+}
+
+void UIController::OnWindowExit_DefinitionPopup()
+{
+    Quendle::Core::ClassicLog::Debug("UIController.OnWindowExit_DefinitionPopup");
+    if (DefinitionPopup* screen = ScreenAt<DefinitionPopup>(c_definitionPopupPath))
+        screen->OnScreenExit();
 }
 
 void UIController::OnAnimEvent_CreateGameScreen()

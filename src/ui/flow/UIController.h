@@ -39,6 +39,8 @@ public:
     static constexpr std::string_view c_inputShieldPath = "InputShield";
     static constexpr std::string_view c_gameScreenPath = "Menu/Game";
     static constexpr std::string_view c_gameOverScreenPath = "Menu/GameOver";
+    static constexpr std::string_view c_dictionaryPath = "Menu/Dictionary";
+    static constexpr std::string_view c_definitionPopupPath = "Menu/DefinitionPopup";
 
     static void BindMembers(Engine::TypeBinder<UIController>& binder);
 
@@ -78,6 +80,10 @@ public:
     bool IsAchievementDebugModeEnabled() const { return m_DebugEnableAchievementDebug; }
 
     void OnWindowEnter_MainMenu();
+    void OnWindowEnter_DictionaryScreen();
+    void OnWindowExit_DictionaryScreen();
+    void OnWindowEnter_DefinitionPopup();
+    void OnWindowExit_DefinitionPopup();
     void OnAnimEvent_CreateGameScreen();
     void OnAnimEvent_StartGameScreenIntro();
     void OnAnimEvent_CreateGameOverScreen();
