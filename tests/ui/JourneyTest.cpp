@@ -1,6 +1,7 @@
 // The whole game played through the pointer and the back key on virtual time, drawn into
-// an offscreen renderer: first launch, the tutorial round, results, the main menu, a second
-// round, results, the main menu and the quit popup. (The restart in the same data folder is
+// an offscreen renderer: first launch, the tutorial round, results with a look at the
+// word's definition, the main menu, a second round, results, the main menu, the dictionary
+// with a found word's definition, and the quit popup. (The restart in the same data folder is
 // the command-line test's: it needs a fresh process.)
 
 #include "engine/assets/Resources.h"
@@ -129,17 +130,38 @@ TEST_F(JourneyTest, FirstLaunchThroughTwoRoundsToTheQuitPopup)
     EXPECT_FALSE(journey->Failed()) << report.str();
 
     // The windows passed, in order.
-    const std::vector<std::string> expected = {"Boot",         "Game",     "GamePlaying", "GameOver",
-                                               "GameOverIdle", "MainMenu", "MainMenuIdle", "Game",
-                                               "GamePlaying",  "GameOver", "GameOverIdle", "MainMenu",
-                                               "MainMenuIdle", "QuitPopup"};
+    const std::vector<std::string> expected = {"Boot",
+                                               "Game",
+                                               "GamePlaying",
+                                               "GameOver",
+                                               "GameOverIdle",
+                                               "GameOverDefinition",
+                                               "GameOverDefinitionClose",
+                                               "GameOverIdle",
+                                               "MainMenu",
+                                               "MainMenuIdle",
+                                               "Game",
+                                               "GamePlaying",
+                                               "GameOver",
+                                               "GameOverIdle",
+                                               "MainMenu",
+                                               "MainMenuIdle",
+                                               "Dictionary",
+                                               "DictionaryIdle",
+                                               "DictionaryDefinition",
+                                               "DictionaryDefinitionClose",
+                                               "DictionaryIdle",
+                                               "DictionaryClose",
+                                               "MainMenu",
+                                               "MainMenuIdle",
+                                               "QuitPopup"};
     const auto& seen = journey->StatesSeen();
     auto at = seen.begin();
     for (const std::string& state : expected) {
         at = std::find(at, seen.end(), state);
         ASSERT_NE(at, seen.end()) << "window " << state << " not reached in order";
     }
-    EXPECT_EQ(journey->Saved().size(), 7u);
+    EXPECT_EQ(journey->Saved().size(), 9u);
     EXPECT_FALSE(probes["results1.png"].empty());
     // The menu sits under the quit popup; the round and results screens were made at 1 and 2.
     const Engine::GameObject* menu = Engine::GameObject::FindObjectByName("UI")->Find("Menu");
