@@ -22,6 +22,8 @@ constexpr std::string_view c_word = "Panel/Word";
 constexpr std::string_view c_definition = "Panel/Definition";
 constexpr std::string_view c_example = "Panel/Example";
 constexpr std::string_view c_otherWordsTitle = "Panel/OtherWordsTitle";
+constexpr std::string_view c_definitionLabel = "Panel/DefinitionLabel";
+constexpr std::string_view c_exampleLabel = "Panel/ExampleLabel";
 
 ProfileManager::PuzzleLanguages Shown(ProfileManager::PuzzleLanguages language)
 {
@@ -199,8 +201,12 @@ void DefinitionPopup::Refresh()
     const bool ownLanguage = Shown(word.language) == m_definitionLanguage;
     const std::string headline = ownLanguage ? word.letters : word.translation;
     SetText(c_word, headline);
-    SetText(c_definition, spanish ? word.definition_es : word.definition_en);
+    const std::string& definition = spanish ? word.definition_es : word.definition_en;
+    SetText(c_definition, definition);
     const std::string& example = spanish ? word.example_es : word.example_en;
+    // A caption over no text reads as a fault; it shows only with its text.
+    ShowNode(c_definitionLabel, !definition.empty());
+    ShowNode(c_exampleLabel, !example.empty());
 
     if (!word.definition_viewed) {
         word.definition_viewed = true;
@@ -286,4 +292,10 @@ void DefinitionPopup::SetText(std::string_view path, std::string text)
         if (Engine::Text* label = node->GetComponent<Engine::Text>())
             label->SetText(std::move(text));
     }
+}
+
+void DefinitionPopup::ShowNode(std::string_view path, bool shown)
+{
+    if (Engine::GameObject* node = gameObject().Find(path))
+        node->SetActive(shown);
 }

@@ -77,4 +77,5 @@ public:
 
 private:
     void SetText(std::string_view path, std::string text);
+    void ShowNode(std::string_view path, bool shown);
 };

@@ -183,9 +183,16 @@ void DictionaryScreen::Build(ProfileManager::PuzzleLanguages language, bool rese
     currentFilterLanguage = Shown(language);
     static const DictionaryManager::EntryList c_none;
     const DictionaryManager* dictionary = DictionaryManager::Instance();
-    sorted_dictionary =
-        SortedWords(dictionary != nullptr ? dictionary->GetDictionaryByLanguage(currentFilterLanguage) : c_none,
-                    currentFilterLanguage);
+    const DictionaryManager::EntryList& list =
+        dictionary != nullptr ? dictionary->GetDictionaryByLanguage(currentFilterLanguage) : c_none;
+    // The order of a list only changes when the dictionary is rebuilt (new entry objects), so
+    // the last sort of each language is kept and reused while its list is the same.
+    SortCache& cache = m_sortCache[currentFilterLanguage == ProfileManager::PuzzleLanguages::Spanish ? 1 : 0];
+    if (cache.entries != list) {
+        cache.entries = list;
+        cache.sorted = SortedWords(list, currentFilterLanguage);
+    }
+    sorted_dictionary = cache.sorted;
     switch (PerformanceTuning::GetCurrentDeviceSpec()) {
     case PerformanceTuning::DeviceSpec::High:
         num_entries_per_page = NumEntriesPerPage_HighSpec;

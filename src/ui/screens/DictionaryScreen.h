@@ -19,6 +19,7 @@
 #include "online/profile/ProfileManager.h"
 #include "ui/flow/UISceneBase.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,4 +113,11 @@ private:
     Engine::GameObject* Content();
     // The filtered row at `index`, or null outside the list.
     const SortedDictionaryEntry* RowAt(int index) const;
+
+    struct SortCache {
+        DictionaryManager::EntryList entries;
+        std::vector<SortedDictionaryEntry> sorted;
+    };
+    // English and Spanish.
+    std::array<SortCache, 2> m_sortCache;
 };

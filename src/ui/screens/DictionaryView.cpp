@@ -202,7 +202,7 @@ GameObject& BuildRow(GameObject& parent)
     Label(Place("Text", on, 24.0f, 10.0f, 200.0f, 136.0f), std::string(), c_titleFont, 62.0f, c_white,
           Engine::TextAnchor::MiddleLeft)
         .SetWrap(false);
-    GameObject& badge = Centre("NewBadge", on, 296.0f, 26.0f, 26.0f, 26.0f);
+    GameObject& badge = Centre("NewBadge", on, 302.0f, 18.0f, 24.0f, 24.0f);
     Fill(badge, c_gold, Engine::Image::c_shapeCircle).SetRaycastTarget(false);
     const auto circle = [](GameObject& holder, const std::string& name, float cx, float cy) {
         GameObject& node = Centre(name, holder, cx, cy, 22.0f, 22.0f);
@@ -330,11 +330,12 @@ GameObject& Build(GameObject& menu)
     Fill(letters, WithAlpha(c_white, 0.0f));
     GameObject& letterContent = GridContent(letters, 820.0f, 950.0f);
     auto& letterGrid = letterContent.AddComponent<Engine::GridLayoutGroup>();
-    letterGrid.SetCellSize({140.0f, 140.0f});
-    letterGrid.SetSpacing({25.0f, 25.0f});
+    letterGrid.SetCellSize({132.0f, 132.0f});
+    letterGrid.SetSpacing({22.0f, 22.0f});
     letterGrid.SetConstraint(Engine::GridLayoutGroup::Constraint::FixedColumnCount, 5);
     letterGrid.SetPadding({0.0f, 0.0f, 10.0f, 10.0f});
-    GameObject& all = Place("DictionaryFilterAll", letterContent, 0.0f, 0.0f, 140.0f, 140.0f);
+    letterGrid.SetChildAlignment(static_cast<int>(Engine::TextAnchor::UpperCenter));
+    GameObject& all = Place("DictionaryFilterAll", letterContent, 0.0f, 0.0f, 132.0f, 132.0f);
     Fill(all, c_ground, Engine::Image::c_shapeRounded).SetCornerRadius(30.0f);
     auto& allButton = all.AddComponent<Engine::Button>();
     allButton.SetTransition(Engine::Button::Transition::Scale);
