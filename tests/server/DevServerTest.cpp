@@ -6,6 +6,7 @@
 #include <httplib.h>
 #include <simdjson.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -92,6 +93,69 @@ TEST(DevServer, AdminCommandsMakeFriendsOfTwoPlayersByIdOrAlias)
     ASSERT_TRUE(friends);
     simdjson::dom::parser parser;
     EXPECT_EQ(parser.parse(friends->body)["friends"].at(0)["id"].get_int64().value(), ids[0]) << friends->body;
+}
+
+TEST(DevServer, ServesPayloadsFromItsConfigurationFolderAndNothingBeside)
+{
+    Zindle::Testing::DevServer server({"--config-dir", ZINDLE_SOURCE_DIR "/tests/server/data/config"});
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    httplib::Client http(server.BaseUrl());
+    const auto payload = http.Get("/payloads/campaign.bin");
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(payload->status, 200);
+    EXPECT_EQ(payload->body, "campaign bytes\n");
+    for (const char* path : {"/payloads/absent.bin", "/payloads/..%2Fserver.json", "/payloads/../server.json"}) {
+        const auto refused = http.Get(path);
+        ASSERT_TRUE(refused) << path;
+        EXPECT_EQ(refused->status, 404) << path;
+        EXPECT_EQ(refused->body.find("made-up-secret"), std::string::npos) << path;
+    }
+}
+
+TEST(DevServer, ScriptedFaultsAnswerInsteadOfTheService)
+{
+    Zindle::Testing::DevServer server({"--garbage", "/time", "--error", "/handshake=1150", "--status",
+                                       "/user/login/create=500", "--delay", "/app_config/get=300"});
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    httplib::Client http(server.BaseUrl());
+    SignedClient client = DevelopmentClient();
+
+    const auto garbage = http.Post("/time", client.Body(""), "application/json");
+    ASSERT_TRUE(garbage);
+    EXPECT_EQ(garbage->status, 200);
+    simdjson::dom::parser parser;
+    simdjson::dom::element ignored;
+    EXPECT_NE(parser.parse(garbage->body).get(ignored), simdjson::SUCCESS);
+
+    const auto upgrade = http.Post("/handshake", client.Body(""), "application/json");
+    ASSERT_TRUE(upgrade);
+    EXPECT_EQ(upgrade->status, 200);
+    EXPECT_EQ(parser.parse(upgrade->body)["error"]["code"].get_int64().value(), 1150);
+
+    const auto failed = http.Post("/user/login/create", client.Body(R"("login":{"type":"guid"})"), "application/json");
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->status, 500);
+    EXPECT_EQ(server.RunAdmin({"users"}).output, "id\talias\tlogin\tfriends\tcreated\n");
+
+    const auto started = std::chrono::steady_clock::now();
+    const auto slow = http.Post("/app_config/get", client.Body(R"("app_version_num":0,"platform":"android")"),
+                                "application/json");
+    ASSERT_TRUE(slow);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(300));
+    EXPECT_EQ(parser.parse(slow->body)["resources"].at(0)["resource_name"].get_string().value(), "Settings");
+}
+
+TEST(DevServer, BadUsageAndUnusableFoldersEndWithTheirExitCodes)
+{
+    Zindle::Testing::DevServer server;
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    EXPECT_EQ(server.RunAdmin({"--port", "nope"}).exitCode, 2);
+    EXPECT_EQ(server.RunAdmin({"--delay", "/time"}).exitCode, 2);
+    EXPECT_EQ(server.RunAdmin({"--config-dir", "/nonexistent/zindle"}).exitCode, 1);
+    const auto help = server.RunAdmin({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("--garbage PATH"), std::string::npos);
+    EXPECT_NE(help.output.find("befriend A B"), std::string::npos);
 }
 
 } // namespace
