@@ -91,7 +91,7 @@ private:
         }
         for (int i = 0; i < c_loggedIn; ++i) {
             sessions.push_back("bench-session-" + std::to_string(i));
-            m_store.CreateSession(BackendStore::Digest(sessions.back()), ids[i], now + 86400);
+            m_store.CreateSession(BackendStore::Digest(sessions.back()), ids[i], now, now + 86400);
         }
 
         ServerSettings settings;
@@ -137,8 +137,8 @@ double s_baselineReadNs = 0;
 double s_baselinePostNs = 0;
 
 constexpr const char* c_friendsRowsSql =
-    "SELECT s.user_id, s.score, u.alias FROM scores s JOIN users u ON u.id = s.user_id WHERE s.board = ?1 AND "
-    "(s.user_id = ?2 OR s.user_id IN (SELECT friend_id FROM friends WHERE user_id = ?2)) "
+    "SELECT s.user_id, s.score, u.alias FROM (SELECT ?2 AS id UNION SELECT friend_id FROM friends WHERE user_id = ?2) f "
+    "JOIN scores s ON s.board = ?1 AND s.user_id = f.id JOIN users u ON u.id = s.user_id "
     "ORDER BY s.score DESC, s.reached_at, s.user_id LIMIT 100";
 
 // The baseline: the same friends' rows straight from SQLite, on its own connection.
@@ -173,6 +173,7 @@ void BM_SqliteScoreUpsert(benchmark::State& state)
     sqlite3* db = nullptr;
     sqlite3_open_v2(world.databasePath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(db, 5000);
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db,
                        "INSERT INTO scores(board, user_id, score, metadata, reached_at) VALUES('QV_Normal', ?1, ?2, "
@@ -204,6 +205,7 @@ void BM_ServerFriendsRead(benchmark::State& state)
     World& world = World::Get();
     httplib::Client http(world.baseUrl);
     http.set_keep_alive(true);
+    http.set_tcp_nodelay(true);
     const std::string arguments =
         R"("leaderboards":{"name":"QV_Normal","type":"user_and_friends","max_results":100,"with_states":false,"force_get_partition":false,"score_metadata":false})";
     std::size_t i = 0;
@@ -227,6 +229,7 @@ void BM_ServerScorePost(benchmark::State& state)
     World& world = World::Get();
     httplib::Client http(world.baseUrl);
     http.set_keep_alive(true);
+    http.set_tcp_nodelay(true);
     std::size_t i = 0;
     const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {

@@ -61,7 +61,7 @@ struct Backend {
         const auto b = store.CreateUser("guid", "fuzz-b", BackendStore::Digest("token-b"), 0);
         store.Befriend(*a, *b);
         session = "fuzz-session";
-        store.CreateSession(BackendStore::Digest(session), *a, 2'000'000'000);
+        store.CreateSession(BackendStore::Digest(session), *a, 0, 2'000'000'000);
     }
 
     std::string Nonce()

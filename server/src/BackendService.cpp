@@ -114,6 +114,8 @@ Answer BackendService::Dispatch(const Endpoint& endpoint, std::string_view body)
     }
 
     const std::int64_t now = m_clock();
+    // One transaction per request: the nonce is used up together with what the request did.
+    Transaction transaction(m_store.Db());
     const auto nonce = JsonFields::Text(message, "nonce");
     if (!nonce || !IsNonce(*nonce)) {
         return fail(BackendErrors::Unknown, "The message has no nonce");
@@ -121,6 +123,11 @@ Answer BackendService::Dispatch(const Endpoint& endpoint, std::string_view body)
     if (!m_store.UseNonce(*nonce, now)) {
         return fail(BackendErrors::Unknown, "The nonce was used before");
     }
+    // From here on the nonce stays used, whatever the answer.
+    struct CommitAtEnd {
+        Transaction& transaction;
+        ~CommitAtEnd() { transaction.Commit(); }
+    } commitAtEnd{transaction};
 
     RequestContext context{m_store, m_settings, m_config, m_baseUrl, now, message, 0, {}};
     if (endpoint.needsSession) {

@@ -225,8 +225,11 @@ bool BackendStore::SetAlias(std::int64_t id, std::string_view alias)
         && m_db.Changes() == 1;
 }
 
-void BackendStore::CreateSession(std::string_view sessionDigest, std::int64_t userId, std::int64_t expiresAt)
+void BackendStore::CreateSession(std::string_view sessionDigest, std::int64_t userId, std::int64_t now,
+                                 std::int64_t expiresAt)
 {
+    constexpr std::int64_t c_expiredKept = 24 * 60 * 60;
+    m_db.Prepare("DELETE FROM sessions WHERE expires_at < ?1").Bind(1, now - c_expiredKept).Run();
     m_db.Prepare("INSERT OR REPLACE INTO sessions(digest, user_id, expires_at) VALUES(?1, ?2, ?3)")
         .Bind(1, sessionDigest)
         .Bind(2, userId)
@@ -350,17 +353,29 @@ BackendStore::PostResult BackendStore::PostScore(std::string_view board, std::in
 
 std::optional<std::int64_t> BackendStore::RankOf(std::string_view board, std::int64_t userId)
 {
-    Statement& statement = m_db.Prepare(
-        "SELECT 1 + (SELECT COUNT(*) FROM scores o WHERE o.board = s.board AND (o.score > s.score OR "
-        "(o.score = s.score AND (o.reached_at < s.reached_at OR (o.reached_at = s.reached_at AND "
-        "o.user_id < s.user_id))))) FROM scores s WHERE s.board = ?1 AND s.user_id = ?2");
-    statement.Bind(1, board).Bind(2, userId);
-    std::optional<std::int64_t> rank;
-    if (statement.Step()) {
-        rank = statement.Int(0);
+    Statement& own = m_db.Prepare("SELECT score, reached_at FROM scores WHERE board = ?1 AND user_id = ?2");
+    own.Bind(1, board).Bind(2, userId);
+    if (!own.Step()) {
+        own.Reset();
+        return std::nullopt;
     }
-    statement.Reset();
-    return rank;
+    const std::int64_t score = own.Int(0);
+    const std::int64_t reachedAt = own.Int(1);
+    own.Reset();
+
+    // Two counts that each walk one range of the score index: the higher scores, then the
+    // equal scores reached earlier (or at the same time by a lower id).
+    Statement& higher = m_db.Prepare("SELECT COUNT(*) FROM scores WHERE board = ?1 AND score > ?2");
+    higher.Bind(1, board).Bind(2, score);
+    std::int64_t ahead = higher.Step() ? higher.Int(0) : 0;
+    higher.Reset();
+    Statement& equal = m_db.Prepare(
+        "SELECT COUNT(*) FROM scores WHERE board = ?1 AND score = ?2 AND "
+        "(reached_at < ?3 OR (reached_at = ?3 AND user_id < ?4))");
+    equal.Bind(1, board).Bind(2, score).Bind(3, reachedAt).Bind(4, userId);
+    ahead += equal.Step() ? equal.Int(0) : 0;
+    equal.Reset();
+    return ahead + 1;
 }
 
 std::vector<ScoreRow> BackendStore::RankedRange(std::string_view board, std::int64_t offset, std::int64_t limit)
@@ -402,10 +417,13 @@ std::vector<ScoreRow> BackendStore::AtRanks(std::string_view board, const std::v
 
 std::vector<ScoreRow> BackendStore::UserAndFriends(std::string_view board, std::int64_t userId, std::int64_t limit)
 {
-    static const std::string sql = std::string(c_rowColumns)
-        + "WHERE s.board = ?1 AND (s.user_id = ?2 OR s.user_id IN (SELECT friend_id FROM friends WHERE user_id = ?2)) "
-          "ORDER BY s.score DESC, s.reached_at, s.user_id LIMIT ?3";
-    Statement& statement = m_db.Prepare(sql.c_str());
+    // Driven from the friendships, so the rows are looked up by key instead of the whole
+    // board being walked in score order.
+    Statement& statement = m_db.Prepare(
+        "SELECT s.user_id, s.score, u.alias, s.metadata FROM "
+        "(SELECT ?2 AS id UNION SELECT friend_id FROM friends WHERE user_id = ?2) f "
+        "JOIN scores s ON s.board = ?1 AND s.user_id = f.id JOIN users u ON u.id = s.user_id "
+        "ORDER BY s.score DESC, s.reached_at, s.user_id LIMIT ?3");
     statement.Bind(1, board).Bind(2, userId).Bind(3, limit);
     return ReadRows(statement, 1);
 }

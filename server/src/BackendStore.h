@@ -83,7 +83,9 @@ public:
                   std::string_view tokenDigest, bool primary);
 
     // Sessions and nonces.
-    void CreateSession(std::string_view sessionDigest, std::int64_t userId, std::int64_t expiresAt);
+    // Also forgets sessions that expired more than a day before now (until then they still
+    // read as expired rather than unknown).
+    void CreateSession(std::string_view sessionDigest, std::int64_t userId, std::int64_t now, std::int64_t expiresAt);
     struct Session {
         std::int64_t userId;
         std::int64_t expiresAt;

@@ -134,6 +134,11 @@ bool Database::Execute(const char* sql)
     return true;
 }
 
+bool Database::InTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
 std::int64_t Database::LastInsertId() const
 {
     return sqlite3_last_insert_rowid(m_db);
@@ -149,14 +154,17 @@ void Database::NoteError(const char* what)
     m_lastError = std::string(what) + ": " + sqlite3_errmsg(m_db);
 }
 
-Transaction::Transaction(Database& database) : m_database(database), m_open(database.Execute("BEGIN IMMEDIATE"))
+Transaction::Transaction(Database& database)
+    : m_database(database)
+    , m_nested(database.InTransaction())
+    , m_open(database.Execute(m_nested ? "SAVEPOINT nested" : "BEGIN IMMEDIATE"))
 {
 }
 
 Transaction::~Transaction()
 {
     if (m_open) {
-        m_database.Execute("ROLLBACK");
+        m_database.Execute(m_nested ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK");
     }
 }
 
@@ -166,7 +174,7 @@ bool Transaction::Commit()
         return false;
     }
     m_open = false;
-    return m_database.Execute("COMMIT");
+    return m_database.Execute(m_nested ? "RELEASE nested" : "COMMIT");
 }
 
 } // namespace Zindle::Server

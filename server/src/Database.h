@@ -67,6 +67,7 @@ public:
     // Runs constant SQL with no parameters (schema, pragmas, transactions).
     bool Execute(const char* sql);
 
+    bool InTransaction() const;
     std::int64_t LastInsertId() const;
     int Changes() const;
     const std::string& LastError() const { return m_lastError; }
@@ -80,7 +81,9 @@ private:
     std::string m_lastError;
 };
 
-// Begins a transaction and rolls it back unless Commit was called.
+// Begins a transaction (taking the write lock at once) and rolls it back unless Commit was
+// called. Inside another transaction it is a savepoint of it, so units that are atomic on
+// their own can also run as part of a larger one.
 class Transaction {
 public:
     explicit Transaction(Database& database);
@@ -91,6 +94,7 @@ public:
 
 private:
     Database& m_database;
+    bool m_nested;
     bool m_open;
 };
 

@@ -31,6 +31,9 @@ HttpServer::HttpServer(BackendService& service, RequestLog& log, FaultScript fau
     : m_service(service), m_log(log), m_faults(std::move(faults)), m_server(std::make_unique<httplib::Server>())
 {
     m_server->set_payload_max_length(maxBodyBytes);
+    // Answers go out at once; without this a client that sends its request in two writes
+    // waits for the delayed acknowledgement on every keep-alive request.
+    m_server->set_tcp_nodelay(true);
     Install();
 }
 

@@ -148,7 +148,8 @@ Reply Login(RequestContext& context)
     }
     context.userId = *id;
     const std::string sessionId = RandomText::Token();
-    context.store.CreateSession(BackendStore::Digest(sessionId), *id, context.now + context.settings.sessionTtlSeconds);
+    context.store.CreateSession(BackendStore::Digest(sessionId), *id, context.now,
+                                context.now + context.settings.sessionTtlSeconds);
     return WriteLoginAnswer(context, *id, UserEndpoints::OwnToken{login->type, login->token}, sessionId, false);
 }
 

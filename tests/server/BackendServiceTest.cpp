@@ -59,6 +59,14 @@ TEST_F(Protocol, RefusesRequestsThatAreNotSignedByTheGameOrAreReplayed)
     EXPECT_NE(text.find("nonce"), std::string_view::npos);
 }
 
+TEST_F(Protocol, ANonceStaysUsedWhenTheRequestItCameWithFailed)
+{
+    const Player player = CreateAndLogin();
+    const std::string body = m_client.Body(R"("leaderboards":{"name":"QV_Other","score":5})", player.session);
+    EXPECT_EQ(ErrorCode(Parse(m_service->Handle("/leaderboards/post", body))), BackendErrors::LeaderboardInvalid);
+    EXPECT_EQ(ErrorCode(Parse(m_service->Handle("/leaderboards/post", body))), BackendErrors::Unknown);
+}
+
 TEST_F(Protocol, UnknownPathIs404WithAnErrorObject)
 {
     auto answer = Parse(m_service->Handle("/no/such/path", m_client.Body("")));
