@@ -687,6 +687,16 @@ Renderer::Cached* Renderer::RenderedText(const Text& text, const TextKeyView& ke
             return TTF_SizeUTF8(font, m_piece.c_str(), &w, &h) == 0 ? w : 0;
         };
         TextLayout::BreakLines(m_plain, key.wrapWidth, measure, m_lines);
+        // Right-to-left lines of one colour are drawn whole, in their visual order.
+        m_visual.resize(m_lines.size());
+        for (std::size_t index = 0; index < m_lines.size(); ++index) {
+            TextLine& line = m_lines[index];
+            m_visual[index].clear();
+            if (m_spans.size() == 1 &&
+                TextLayout::VisualOrder(std::string_view(m_plain).substr(line.begin, line.end - line.begin),
+                                        m_visual[index]))
+                line.width = measure(m_visual[index]);
+        }
         const int step = std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(font) * key.spacing / 100.0)));
         int widest = 1;
         for (const TextLine& line : m_lines)
@@ -700,6 +710,17 @@ Renderer::Cached* Renderer::RenderedText(const Text& text, const TextKeyView& ke
                 const TextLine& line = m_lines[index];
                 const int lineX = key.align == 0 ? 0 : key.align == 1 ? (width - line.width) / 2 : width - line.width;
                 const int lineY = step * static_cast<int>(index);
+                if (!m_visual[index].empty()) {
+                    const Colour& colour = m_spans.front().colour;
+                    const SDL_Color ink{ToByte(colour.r), ToByte(colour.g), ToByte(colour.b), ToByte(colour.a)};
+                    if (SDL_Surface* piece = TTF_RenderUTF8_Blended(font, m_visual[index].c_str(), ink)) {
+                        SDL_SetSurfaceBlendMode(piece, SDL_BLENDMODE_NONE);
+                        SDL_Rect at{lineX, lineY, piece->w, piece->h};
+                        SDL_BlitSurface(piece, nullptr, surface, &at);
+                        SDL_FreeSurface(piece);
+                    }
+                    continue;
+                }
                 for (const TextSpan& span : m_spans) {
                     const std::size_t begin = std::max(span.begin, line.begin);
                     const std::size_t end = std::min(span.end, line.end);

@@ -245,6 +245,8 @@ private:
     std::string m_piece;
     std::vector<TextSpan> m_spans;
     std::vector<TextLine> m_lines;
+    // Each line in drawing order when it runs right to left, else empty.
+    std::vector<std::string> m_visual;
 };
 
 } // namespace Engine

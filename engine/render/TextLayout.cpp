@@ -1,6 +1,9 @@
 #include "engine/render/TextLayout.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/ubidi.h>
+#include <unicode/ushape.h>
+#include <unicode/ustring.h>
 #include <unicode/utext.h>
 
 #include <array>
@@ -253,4 +256,67 @@ void TextLayout::BreakLines(std::string_view plain, int wrapWidth, const Measure
     }
 }
 
+namespace {
+
+// Whether UTF-8 text holds a letter of a right-to-left script (Hebrew, Arabic, Syriac,
+// Thaana, NKo and their presentation forms): their lead bytes are 0xD6 to 0xDF, or
+// 0xEF 0xAC to 0xEF 0xBB.
+bool HasRightToLeft(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0xD6 && byte <= 0xDF)
+            return true;
+        if (byte == 0xEF && i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            if (next >= 0xAC && next <= 0xBB)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool TextLayout::VisualOrder(std::string_view line, std::string& visual)
+{
+    if (!HasRightToLeft(line) || line.size() > static_cast<std::size_t>(INT32_MAX / 4))
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const auto length = static_cast<int32_t>(line.size());
+    std::u16string logical(line.size() + 1, u'\0');
+    int32_t logicalLength = 0;
+    u_strFromUTF8(logical.data(), static_cast<int32_t>(logical.size()), &logicalLength, line.data(), length, &status);
+    if (U_FAILURE(status))
+        return false;
+    // Joined forms, in logical order (a lam-alef pair becomes one ligature).
+    std::u16string shaped(static_cast<std::size_t>(logicalLength) + 1, u'\0');
+    const int32_t shapedLength =
+        u_shapeArabic(logical.data(), logicalLength, shaped.data(), static_cast<int32_t>(shaped.size()),
+                      U_SHAPE_LETTERS_SHAPE | U_SHAPE_TEXT_DIRECTION_LOGICAL | U_SHAPE_LENGTH_GROW_SHRINK, &status);
+    if (U_FAILURE(status))
+        return false;
+    UBiDi* bidi = ubidi_open();
+    if (bidi == nullptr)
+        return false;
+    ubidi_setPara(bidi, shaped.data(), shapedLength, UBIDI_DEFAULT_LTR, nullptr, &status);
+    std::u16string ordered(static_cast<std::size_t>(shapedLength) + 1, u'\0');
+    const int32_t orderedLength =
+        U_SUCCESS(status) ? ubidi_writeReordered(bidi, ordered.data(), static_cast<int32_t>(ordered.size()),
+                                                 UBIDI_DO_MIRRORING | UBIDI_REMOVE_BIDI_CONTROLS, &status)
+                          : 0;
+    ubidi_close(bidi);
+    if (U_FAILURE(status))
+        return false;
+    std::string out(static_cast<std::size_t>(orderedLength) * 3 + 1, '\0');
+    int32_t outLength = 0;
+    u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &outLength, ordered.data(), orderedLength, &status);
+    if (U_FAILURE(status))
+        return false;
+    out.resize(static_cast<std::size_t>(outLength));
+    visual = std::move(out);
+    return true;
+}
+
 } // namespace Engine
+

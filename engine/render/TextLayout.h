@@ -15,6 +15,13 @@
 // Measuring is the caller's (the font's width of a piece of text, in pixels). Without
 // ICU's rules (they failed to load) lines break at spaces only. Any thread: each thread
 // keeps its own iterator.
+//
+// VisualOrder turns one broken line that holds right-to-left letters (Arabic, Hebrew) into
+// the order it is drawn in, left to right: Arabic letters take their joined forms (the
+// presentation forms a font without shaping can draw), and the runs are ordered by the
+// Unicode bidirectional algorithm, the line's direction taken from its first strong letter
+// (numbers and Latin words inside keep their own order). False, `visual` untouched, for a
+// line without right-to-left letters or when ICU fails.
 
 #include "engine/ui/Colour.h"
 
@@ -46,6 +53,7 @@ public:
     static void ParseRichText(std::string_view text, bool rich, Colour base, std::string& plain,
                               std::vector<TextSpan>& spans);
     static void BreakLines(std::string_view plain, int wrapWidth, const Measure& measure, std::vector<TextLine>& lines);
+    static bool VisualOrder(std::string_view line, std::string& visual);
     // A colour tag's value: a name from the list in Text.h or #RRGGBB / #RRGGBBAA.
     static std::optional<Colour> ParseColour(std::string_view value);
 };

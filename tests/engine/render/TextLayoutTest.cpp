@@ -114,3 +114,29 @@ TEST(TextLayoutTest, LinesBreakWhereTheScriptAllows)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextLayoutTest, RightToLeftLinesTurnIntoDrawingOrder)
+{
+    std::string visual = "untouched";
+    EXPECT_FALSE(TextLayout::VisualOrder("Play 123", visual));
+    EXPECT_EQ(visual, "untouched");
+
+    // Hebrew: the words and their letters run right to left.
+    ASSERT_TRUE(TextLayout::VisualOrder("שלום עולם", visual));
+    EXPECT_EQ(visual, "םלוע םולש");
+    // Numbers and Latin words inside keep their own order; the line's direction is its
+    // first strong letter's.
+    ASSERT_TRUE(TextLayout::VisualOrder("שלום 123 Zindle!", visual));
+    EXPECT_EQ(visual, "!Zindle 123 םולש");
+    ASSERT_TRUE(TextLayout::VisualOrder("Zindle שלום", visual));
+    EXPECT_EQ(visual, "Zindle םולש");
+
+    // Arabic letters take their joined forms: baa, then alef, in drawing order the final
+    // alef (U+FE8E) then the initial baa (U+FE91).
+    ASSERT_TRUE(TextLayout::VisualOrder("با", visual));
+    EXPECT_EQ(visual, "\xEF\xBA\x8E\xEF\xBA\x91");
+}
+
+} // namespace
