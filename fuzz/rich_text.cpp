@@ -1,12 +1,18 @@
 // Reads arbitrary text as a rich text with colour tags and breaks it into lines. Nothing
 // may crash or hang; the spans and lines stay inside the plain text, in order, and a
-// wrapped line that holds a space fits the width.
+// wrapped line that is wider than the width runs from its start to the first place the
+// line-breaking rules allow a break (it could not have been broken sooner). Right-to-left
+// reordering of each line keeps within its bounds.
 
 #include "engine/render/TextLayout.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,19 +45,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Engine::TextLayout::BreakLines(plain, wrap, measure, lines);
     if (lines.empty())
         std::abort();
+    UErrorCode status = U_ZERO_ERROR;
+    static std::unique_ptr<icu::BreakIterator> s_breaks(
+        icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
     std::size_t previous = 0;
     for (const Engine::TextLine& line : lines) {
         if (line.begin < previous || line.end < line.begin || line.end > plain.size())
             std::abort();
         const std::string_view content = std::string_view(plain).substr(line.begin, line.end - line.begin);
-        if (wrap > 0 && line.width > wrap && content.find(' ') != std::string_view::npos &&
-            content.find_first_not_of(' ') != std::string_view::npos) {
-            // Only a line made of a single over-long word may overflow; leading spaces of
-            // a paragraph count as part of its first word.
-            const std::size_t first = content.find_first_not_of(' ');
-            if (content.find(' ', first) != std::string_view::npos)
+        if (wrap > 0 && line.width > wrap && s_breaks) {
+            // The first allowed break after the line's start, in its paragraph, spaces
+            // before it left out, is the line's end.
+            const std::size_t paragraph = line.begin == 0 ? 0 : plain.rfind('\n', line.begin - 1) + 1;
+            std::size_t paragraphEnd = plain.find('\n', line.begin);
+            if (paragraphEnd == std::string::npos)
+                paragraphEnd = plain.size();
+            const std::string_view text = std::string_view(plain).substr(paragraph, paragraphEnd - paragraph);
+            UText utext = UTEXT_INITIALIZER;
+            status = U_ZERO_ERROR;
+            utext_openUTF8(&utext, text.data(), static_cast<int64_t>(text.size()), &status);
+            s_breaks->setText(&utext, status);
+            const int32_t next = s_breaks->following(static_cast<int32_t>(line.begin - paragraph));
+            utext_close(&utext);
+            std::size_t end = paragraph + (next == icu::BreakIterator::DONE ? text.size() : static_cast<std::size_t>(next));
+            while (end > line.begin && (plain[end - 1] == ' ' || plain[end - 1] == '\t'))
+                --end;
+            if (U_SUCCESS(status) && end != line.end)
                 std::abort();
         }
+        std::string visual;
+        if (Engine::TextLayout::VisualOrder(content, visual) && visual.size() > content.size() * 3 + 4)
+            std::abort();
         previous = line.end;
     }
     return 0;
