@@ -20,6 +20,13 @@ set +e
 set -e
 [ "$rc" -eq 2 ] || { echo "unknown switch gave exit $rc"; exit 1; }
 
+set +e
+"$zindle" --language klingon >/dev/null 2>"$work/err"; rc=$?
+set -e
+[ "$rc" -eq 2 ] || { echo "unknown --language gave exit $rc"; exit 1; }
+grep -q "unknown language klingon; --language takes one of arabic, chinese_simplified" "$work/err" || { cat "$work/err"; exit 1; }
+"$zindle" --headless --offline --frames 30 --language thai --data-dir "$work/thai" >"$work/thai.log" 2>&1 || { cat "$work/thai.log"; exit 1; }
+
 data="$work/data"
 "$zindle" --headless --offline --frames 30 --data-dir "$data" >"$work/run1.log" 2>&1 || { cat "$work/run1.log"; exit 1; }
 [ -s "$data/Shared.storage" ] || { echo "no save file after the first run"; cat "$work/run1.log"; ls -la "$data"; exit 1; }
