@@ -56,7 +56,7 @@ UserService::UserOperation UserService::SendCreate(UserServiceCallback callback,
 {
     const ServiceCall call{"/user/login/create", nullptr, false, true, Arguments("login", std::move(login))};
     return call.Start<UserOpCompleted>(m_requestManager, [callback = std::move(callback)](
-                                                              Request& done, AsyncCorvaneOperation<UserOpCompleted>* operation) {
+                                                              Request& done, const std::shared_ptr<AsyncCorvaneOperation<UserOpCompleted>>& operation) {
         const bool success = RequestSucceeded(done);
         auto user = std::make_shared<User>();
         if (success && done.ResponseData()) {
@@ -99,7 +99,7 @@ UserService::UserOperation UserService::SendLogin(std::string url, bool withSess
                            Arguments("login", std::move(login))};
     return call.Start<UserOpCompleted>(
         m_requestManager,
-        [this, event, callback = std::move(callback)](Request& done, AsyncCorvaneOperation<UserOpCompleted>* operation) {
+        [this, event, callback = std::move(callback)](Request& done, const std::shared_ptr<AsyncCorvaneOperation<UserOpCompleted>>& operation) {
             UserPtr user;
             if (RequestSucceeded(done) && done.ResponseData()) {
                 if (const Core::JSONObject* login = AnswerReader::Object(*done.ResponseData(), "login")) {
@@ -133,7 +133,7 @@ UserService::UserOperation UserService::ChangeCurrentUserAlias(std::string_view 
     const ServiceCall call{"/user/alias", m_currentUser, true, true, Arguments("alias", Core::JSONValue(alias))};
     return call.Start<UserOpCompleted>(
         m_requestManager,
-        [this, callback = std::move(callback)](Request& done, AsyncCorvaneOperation<UserOpCompleted>* operation) {
+        [this, callback = std::move(callback)](Request& done, const std::shared_ptr<AsyncCorvaneOperation<UserOpCompleted>>& operation) {
             std::optional<std::string> alias;
             if (RequestSucceeded(done) && done.ResponseData())
                 alias = AnswerReader::Text(*done.ResponseData(), "alias");
@@ -154,7 +154,7 @@ UserService::UserListOperation UserService::UpdateCurrentFriends(UserServiceList
     const ServiceCall call{"/user/login/friendslist", m_currentUser, true, true, {}};
     return call.Start<UserListOpCompleted>(
         m_requestManager,
-        [this, callback = std::move(callback)](Request& done, AsyncCorvaneOperation<UserListOpCompleted>* operation) {
+        [this, callback = std::move(callback)](Request& done, const std::shared_ptr<AsyncCorvaneOperation<UserListOpCompleted>>& operation) {
             std::vector<UserPtr> friends;
             bool success = false;
             if (RequestSucceeded(done) && done.ResponseData()) {

@@ -17,28 +17,37 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
 namespace Quendle::Corvane::AnswerReader {
 
 // The number as T, when it fits.
+// A value of any integer kind (the reader makes 64-bit ones; trees built in code hold the
+// narrower kinds too) as T, when it fits.
 template <std::integral T>
 std::optional<T> ToInteger(const Core::JSONValue& value)
 {
-    if (const std::int64_t* whole = value.AsInt64()) {
-        if constexpr (std::is_signed_v<T>) {
-            if (*whole < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
-                *whole > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
-                return std::nullopt;
-        } else {
-            if (*whole < 0 || static_cast<std::uint64_t>(*whole) > std::numeric_limits<T>::max())
-                return std::nullopt;
-        }
-        return static_cast<T>(*whole);
-    }
-    if (const double* real = value.AsDouble()) {
-        if (!std::isfinite(*real))
+    const std::optional<T> whole = std::visit(
+        [](const auto& held) -> std::optional<T> {
+            using H = std::decay_t<decltype(held)>;
+            if constexpr (std::is_integral_v<H> && !std::is_same_v<H, bool> && !std::is_same_v<H, char32_t>) {
+                if (std::in_range<T>(held))
+                    return static_cast<T>(held);
+            }
             return std::nullopt;
-        const double rounded = std::nearbyint(*real);
+        },
+        value.Data());
+    if (whole)
+        return whole;
+    const double* real = value.AsDouble();
+    const float* single = real == nullptr ? std::get_if<float>(&value.Data()) : nullptr;
+    if (real != nullptr || single != nullptr) {
+        const double number = real != nullptr ? *real : static_cast<double>(*single);
+        if (!std::isfinite(number))
+            return std::nullopt;
+        const double rounded = std::nearbyint(number);
         // The bounds are exact powers of two as doubles, so the comparisons are exact.
         const double low = static_cast<double>(std::numeric_limits<T>::min());
         const double high = std::ldexp(1.0, std::numeric_limits<T>::digits);

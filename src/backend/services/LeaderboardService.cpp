@@ -53,7 +53,7 @@ LeaderboardService::PostOperation LeaderboardService::PostScore(std::int64_t sco
     const ServiceCall call{"/leaderboards/post", m_userService->CurrentUser(), true, true, Wrap(std::move(leaderboards))};
     return call.Start<LeaderboardSubmitResult>(
         m_requestManager,
-        [callback = std::move(callback)](Request& done, AsyncCorvaneOperation<LeaderboardSubmitResult>* operation) {
+        [callback = std::move(callback)](Request& done, const std::shared_ptr<AsyncCorvaneOperation<LeaderboardSubmitResult>>& operation) {
             LeaderboardSubmitResult result;
             result.Read(done);
             if (operation != nullptr)
@@ -111,7 +111,7 @@ LeaderboardService::ReadOperation LeaderboardService::SendRead(Core::JSONObject 
     const ServiceCall call{"/leaderboards/get", m_userService->CurrentUser(), true, true, Wrap(std::move(leaderboards))};
     return call.Start<LeaderboardReadResult>(
         m_requestManager,
-        [callback = std::move(callback)](Request& done, AsyncCorvaneOperation<LeaderboardReadResult>* operation) {
+        [callback = std::move(callback)](Request& done, const std::shared_ptr<AsyncCorvaneOperation<LeaderboardReadResult>>& operation) {
             const LeaderboardReadResult result(done);
             if (operation != nullptr)
                 operation->Complete(result);

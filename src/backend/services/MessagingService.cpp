@@ -48,7 +48,7 @@ std::shared_ptr<AsyncCorvaneOperation<bool>> SendMessage(IRequestManager* connec
 {
     const ServiceCall call{std::move(url), std::move(user), true, true, std::move(arguments)};
     return call.Start<bool>(connection, [destinationUserId, callback = std::move(callback)](
-                                            Request& done, AsyncCorvaneOperation<bool>* operation) {
+                                            Request& done, const std::shared_ptr<AsyncCorvaneOperation<bool>>& operation) {
         const bool success = RequestSucceeded(done);
         if (operation != nullptr)
             operation->Complete(success);
@@ -65,7 +65,7 @@ std::shared_ptr<AsyncCorvaneOperation<bool>> SendMarkRead(IRequestManager* conne
     arguments.Set("id", Core::JSONValue(message.TypedMessageID));
     const ServiceCall call{std::move(url), std::move(user), true, true, std::move(arguments)};
     return call.Start<bool>(connection, [id = message.TypedMessageID, type = message.RecipientType,
-                                         callback = std::move(callback)](Request& done, AsyncCorvaneOperation<bool>* operation) {
+                                         callback = std::move(callback)](Request& done, const std::shared_ptr<AsyncCorvaneOperation<bool>>& operation) {
         const bool success = RequestSucceeded(done);
         if (operation != nullptr)
             operation->Complete(success);
@@ -115,7 +115,7 @@ std::shared_ptr<AsyncCorvaneOperation<bool>> MessagingService::RefreshMessages(R
 {
     const ServiceCall call{"/inbox/get", CurrentUser(m_userService), true, true, {}};
     return call.Start<bool>(m_requestManager,
-                            [this, callback = std::move(callback)](Request& done, AsyncCorvaneOperation<bool>* operation) {
+                            [this, callback = std::move(callback)](Request& done, const std::shared_ptr<AsyncCorvaneOperation<bool>>& operation) {
                                 const bool success = RequestSucceeded(done);
                                 if (success) {
                                     m_messages.clear();
@@ -182,7 +182,7 @@ std::shared_ptr<AsyncCorvaneOperation<bool>> MessagingService::RefreshMessages(R
 {
     const ServiceCall call{GetServiceURL("get"), CurrentUser(m_userService), true, true, {}};
     return call.Start<bool>(
-        m_requestManager, [this, callback = std::move(callback)](Request& done, AsyncCorvaneOperation<bool>* operation) {
+        m_requestManager, [this, callback = std::move(callback)](Request& done, const std::shared_ptr<AsyncCorvaneOperation<bool>>& operation) {
             const bool success = RequestSucceeded(done);
             if (success) {
                 m_messages.clear();
@@ -262,7 +262,7 @@ std::shared_ptr<AsyncCorvaneOperation<bool>> MessagingService::RefreshMessages(R
         arguments.Set("platform", Core::JSONValue(*platform));
     const ServiceCall call{GetServiceURL("get"), CurrentUser(m_userService), true, true, std::move(arguments)};
     return call.Start<bool>(
-        m_requestManager, [this, callback = std::move(callback)](Request& done, AsyncCorvaneOperation<bool>* operation) {
+        m_requestManager, [this, callback = std::move(callback)](Request& done, const std::shared_ptr<AsyncCorvaneOperation<bool>>& operation) {
             const bool success = RequestSucceeded(done);
             if (success) {
                 m_allMessages.clear();

@@ -32,7 +32,7 @@ struct ServiceCall {
     std::shared_ptr<Request> MakeRequest() const;
     static void Send(IRequestManager* connection, const std::shared_ptr<Request>& request);
 
-    // onDone(Request& finished, AsyncCorvaneOperation<T>* operation or null)
+    // onDone(Request& finished, const std::shared_ptr<AsyncCorvaneOperation<T>>& operation or null)
     template <typename T, typename OnDone>
     std::shared_ptr<AsyncCorvaneOperation<T>> Start(IRequestManager* connection, OnDone onDone) const
     {
@@ -41,7 +41,7 @@ struct ServiceCall {
         std::weak_ptr<AsyncCorvaneOperation<T>> weak = operation;
         request->SetCompleteCallback([weak, onDone = std::move(onDone)](Request& finished) mutable {
             const std::shared_ptr<AsyncCorvaneOperation<T>> held = weak.lock();
-            onDone(finished, held.get());
+            onDone(finished, held);
         });
         Send(connection, request);
         return operation;

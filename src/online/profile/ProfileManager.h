@@ -17,7 +17,17 @@
 // memory, so the pacing starts afresh each run. In debug builds the upsell manager's
 // always-show-interstitial switch grants every request without recording. The signed-in
 // user is read from the backend user. Main thread only; not copyable (a component).
+//
+// Backend sign-in: at wake the profile restores the backend user it last signed in as
+// (type, auth id and token, the token kept sealed at rest; one that does not unseal means
+// no stored user), and each time the backend becomes ready, or a request fails for an
+// invalid or expired session, it runs the automatic login. One login runs at a time: a
+// request for another while one runs is remembered and started once the running one has
+// ended, so a burst of session errors gives one more login, not one each. A success stores
+// the user (and mirrors it to the backend user), marks the player logged in and raises
+// EventLoginStateChanged(true); a failure raises EventLoginFailed.
 
+#include "backend/login/User.h"
 #include "core/singletons/Singleton.h"
 #include "engine/core/Event.h"
 #include "storage/KeyValueStorage.h"
@@ -25,11 +35,19 @@
 #include "text/localisation/LocalisationManager.h"
 
 #include <charconv>
+#include <functional>
+#include <vector>
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+namespace Quendle::Corvane {
+class ServerTaskMachine;
+} // namespace Quendle::Corvane
 
 class ProfileManager : public Quendle::Core::Singleton<ProfileManager> {
     ENGINE_COMPONENT(ProfileManager, "ProfileManager")
@@ -45,6 +63,7 @@ public:
     static constexpr std::string_view ProfileKeyID_CorvaneUserType = "Corvane.User.Type";
     static constexpr std::string_view ProfileKeyID_CorvaneUserToken = "Corvane.User.Token";
     static constexpr std::string_view ProfileKeyID_CorvaneUserID = "Corvane.User.ID";
+    static constexpr std::string_view ProfileKeyID_CorvaneUserAuthID = "Corvane.User.AuthID";
     static constexpr std::string_view ProfileKeyID_RateGameRated = "RateGameRated";
     static constexpr std::string_view ProfileKeyID_LastRateGameTime = "LastRateGameTime";
     static constexpr std::string_view ProfileKeyID_LastPushNotificationUpsellTime = "LastPushNotificationUpsellTime";
@@ -76,8 +95,18 @@ public:
     bool IsLoggedIn() const { return m_loggedIn; }
     // A backend user is stored and signed in through the social network.
     bool IsFacebookAuthenticated() const;
-    // The stored backend user's id; 0 when there is none.
+    // The stored backend user's id (or the stored id when the user carries none); 0 when
+    // there is none.
     std::int64_t GetUserID() const;
+    std::string GetUserAlias() const;
+    std::string GetUserName() const;
+    void ChangeUserAlias(std::string_view alias);
+
+    // Starts the automatic login (or queues one behind the login that runs).
+    void DoAutoLogin();
+    // Signs in with the social network's backend login; `completion` gets true on success.
+    void SignInWithFacebook(std::function<void(bool)> completion = {});
+    bool LoginInProgress() const { return m_loginInProgress; }
 
     // Whether an interstitial is due within `seconds` more play, so one can be pre-loaded;
     // records nothing and needs no advert to be loaded.
@@ -108,8 +137,32 @@ public:
 
     // Signed in to the backend; read directly by the round and the leaderboard queue.
     bool m_loggedIn = false;
+    // The backend user last signed in as; read directly by the settings screen.
+    std::shared_ptr<Quendle::Corvane::User> m_storedUser;
+    std::int64_t m_storedCorvaneUserID = 0;
+    const std::vector<std::string> m_permissions{"public_profile", "user_friends"};
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
 
 private:
+    void RestoreStoredUser();
+    void ConnectToBackend();
+    void OnCorvaneManagerInitialised();
+    void OnReadyStateChanged(bool ready);
+    void OnInvalidSession();
+    void OnLoginChanged(const std::shared_ptr<Quendle::Corvane::User>& user);
+    void OnAutoLoginCompleted(const Quendle::Corvane::ServerTaskMachine& machine);
+    void AliasChanged(bool success, const std::shared_ptr<Quendle::Corvane::User>& user);
+    void SetStoredUser(std::shared_ptr<Quendle::Corvane::User> user);
+    // Starts the login waiting behind the one that just ended, if any.
+    void LoginEnded();
+
+    bool m_loginInProgress = false;
+    bool m_loginPending = false;
+    bool m_backendConnected = false;
+
     // The play-time part of the interstitial rule, given the lifetime play time.
     bool InterstitialDueWithinTime(float playTime, float seconds) const;
     static bool DebugAlwaysShowInterstitial();

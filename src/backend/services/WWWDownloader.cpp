@@ -1,0 +1,122 @@
+#include "backend/services/WWWDownloader.h"
+
+#include "backend/services/ServicesLog.h"
+#include "core/logging/Log.h"
+
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace Quendle::Corvane {
+
+namespace {
+
+std::string Lower(std::string_view text)
+{
+    std::string lowered(text);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lowered;
+}
+
+// The host of "scheme://host[:port][/...]", lower-cased; empty when there is none or the
+// authority carries user information.
+std::string HostOf(std::string_view rest)
+{
+    const std::size_t end = rest.find_first_of("/?#");
+    std::string_view authority = rest.substr(0, end);
+    if (authority.find('@') != std::string_view::npos)
+        return {};
+    if (authority.starts_with('[')) {
+        const std::size_t close = authority.find(']');
+        return close == std::string_view::npos ? std::string() : Lower(authority.substr(1, close - 1));
+    }
+    return Lower(authority.substr(0, authority.find(':')));
+}
+
+} // namespace
+
+bool WWWDownloader::IsAllowed(std::string_view url) const
+{
+    const std::string lowered = Lower(url);
+    if (lowered.starts_with("https://")) {
+        const std::string host = HostOf(std::string_view(url).substr(8));
+        return !host.empty() && std::find(m_allowedHosts.begin(), m_allowedHosts.end(), host) != m_allowedHosts.end();
+    }
+    if (lowered.starts_with("http://")) {
+        const std::string host = HostOf(std::string_view(url).substr(7));
+        return host == "127.0.0.1" || host == "::1" || host == "localhost";
+    }
+    return false;
+}
+
+std::uint32_t WWWDownloader::Crc32(const std::vector<std::uint8_t>& bytes)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    std::size_t offset = 0;
+    while (offset < bytes.size()) {
+        const std::size_t chunk = std::min<std::size_t>(bytes.size() - offset, 1u << 30);
+        crc = crc32(crc, bytes.data() + offset, static_cast<uInt>(chunk));
+        offset += chunk;
+    }
+    return static_cast<std::uint32_t>(crc);
+}
+
+std::string WWWDownloader::Sha256Hex(const std::vector<std::uint8_t>& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+        return {};
+    static constexpr char c_digits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        text += c_digits[digest[i] >> 4];
+        text += c_digits[digest[i] & 15];
+    }
+    return text;
+}
+
+std::shared_ptr<PayloadDownload> WWWDownloader::DownloadPayload(const PayloadDescription& description, void* context,
+                                                                Finished onFinished)
+{
+    if (description.URL.empty()) {
+        Core::Logging::Log::Warning(ServicesLog(), "[DownloadPayload]: No URL found in payloadDescription for {0}",
+                                    description.Alias);
+        if (onFinished)
+            onFinished(context, nullptr);
+        return nullptr;
+    }
+    auto download = std::make_shared<PayloadDownload>(description.URL);
+    if (!IsAllowed(description.URL) || !m_fetcher) {
+        Core::Logging::Log::Warning(ServicesLog(), "[DownloadPayload]: refused the address of {0}", description.Alias);
+        download->Finish("The payload address is not allowed.", {});
+        if (onFinished)
+            onFinished(context, download);
+        return download;
+    }
+    std::weak_ptr<bool> alive = m_alive;
+    std::weak_ptr<PayloadDownload> weak = download;
+    const std::uint32_t crc = description.CRC;
+    const std::string hash = Lower(description.Hash);
+    m_fetcher(description.URL, [alive, weak, crc, hash, context, onFinished = std::move(onFinished)](
+                                   std::optional<std::string> error, std::vector<std::uint8_t> bytes) {
+        const std::shared_ptr<PayloadDownload> held = weak.lock();
+        if (alive.expired() || !held || held->IsDone())
+            return;
+        if (!error && Crc32(bytes) != crc)
+            error = "The payload's CRC does not match.";
+        if (!error && Sha256Hex(bytes) != hash)
+            error = "The payload's hash does not match.";
+        if (error)
+            Core::Logging::Log::Warning(ServicesLog(), "[DownloadPayload]: {0} ({1})", *error, held->URL());
+        held->Finish(std::move(error), std::move(bytes));
+        if (onFinished)
+            onFinished(context, held);
+    });
+    return download;
+}
+
+} // namespace Quendle::Corvane

@@ -1,0 +1,54 @@
+#pragma once
+// Downloads the payloads that configuration resources and messages describe, and checks
+// them before anything can read them.
+//
+// A payload URL is fetched only when it is https with a host on the allowed list, or http
+// to a loopback host (127.0.0.1, ::1, localhost); anything else finishes at once with an
+// error, as does an empty URL. A finished transfer is accepted only when its CRC-32 equals
+// the description's CRC and its SHA-256 (hexadecimal, either case) equals the
+// description's Hash; otherwise the download carries an error and no bytes. onFinished
+// runs once per download with the context given, on the main thread. The transfer itself
+// goes through the fetcher (the platform's web download; replaceable). Main thread only.
+
+#include "backend/services/PayloadDescription.h"
+#include "backend/services/PayloadDownload.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Quendle::Corvane {
+
+class WWWDownloader {
+public:
+    using Finished = std::function<void(void* context, const std::shared_ptr<PayloadDownload>& download)>;
+    // Delivers (error text or none, bytes) once, on the main thread.
+    using FetchDone = std::function<void(std::optional<std::string> error, std::vector<std::uint8_t> bytes)>;
+    using Fetcher = std::function<void(const std::string& url, FetchDone done)>;
+
+    WWWDownloader() = default;
+    WWWDownloader(const WWWDownloader&) = delete;
+    WWWDownloader& operator=(const WWWDownloader&) = delete;
+
+    // None for an empty URL (onFinished has then already run with none).
+    std::shared_ptr<PayloadDownload> DownloadPayload(const PayloadDescription& description, void* context,
+                                                     Finished onFinished);
+
+    void SetFetcher(Fetcher fetcher) { m_fetcher = std::move(fetcher); }
+    void SetAllowedHosts(std::vector<std::string> hosts) { m_allowedHosts = std::move(hosts); }
+    bool IsAllowed(std::string_view url) const;
+
+    static std::uint32_t Crc32(const std::vector<std::uint8_t>& bytes);
+    static std::string Sha256Hex(const std::vector<std::uint8_t>& bytes);
+
+private:
+    Fetcher m_fetcher;
+    std::vector<std::string> m_allowedHosts;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace Quendle::Corvane
