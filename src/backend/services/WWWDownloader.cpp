@@ -2,6 +2,7 @@
 
 #include "backend/services/ServicesLog.h"
 #include "core/logging/Log.h"
+#include "engine/net/WebClient.h"
 
 #include <openssl/evp.h>
 #include <zlib.h>
@@ -90,7 +91,7 @@ std::shared_ptr<PayloadDownload> WWWDownloader::DownloadPayload(const PayloadDes
         return nullptr;
     }
     auto download = std::make_shared<PayloadDownload>(description.URL);
-    if (!IsAllowed(description.URL) || !m_fetcher) {
+    if (!IsAllowed(description.URL)) {
         Core::Logging::Log::Warning(ServicesLog(), "[DownloadPayload]: refused the address of {0}", description.Alias);
         download->Finish("The payload address is not allowed.", {});
         if (onFinished)
@@ -101,7 +102,8 @@ std::shared_ptr<PayloadDownload> WWWDownloader::DownloadPayload(const PayloadDes
     std::weak_ptr<PayloadDownload> weak = download;
     const std::uint32_t crc = description.CRC;
     const std::string hash = Lower(description.Hash);
-    m_fetcher(description.URL, [alive, weak, crc, hash, context, onFinished = std::move(onFinished)](
+    const Fetcher fetch = m_fetcher ? m_fetcher : [this](const std::string& url, FetchDone done) { Get(url, std::move(done)); };
+    fetch(description.URL, [alive, weak, crc, hash, context, onFinished = std::move(onFinished)](
                                    std::optional<std::string> error, std::vector<std::uint8_t> bytes) {
         const std::shared_ptr<PayloadDownload> held = weak.lock();
         if (alive.expired() || !held || held->IsDone())
@@ -117,6 +119,32 @@ std::shared_ptr<PayloadDownload> WWWDownloader::DownloadPayload(const PayloadDes
             onFinished(context, held);
     });
     return download;
+}
+
+void WWWDownloader::Get(const std::string& url, FetchDone done)
+{
+    m_transfers.push_back({Engine::Net::WebClient::Instance().Get(url), std::move(done)});
+}
+
+void WWWDownloader::Update()
+{
+    std::vector<Transfer> finished;
+    for (auto it = m_transfers.begin(); it != m_transfers.end();) {
+        if (it->request.IsDone()) {
+            finished.push_back(std::move(*it));
+            it = m_transfers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (Transfer& transfer : finished) {
+        if (transfer.request.Failed()) {
+            transfer.done(transfer.request.Error(), {});
+        } else {
+            const auto body = transfer.request.Body();
+            transfer.done(std::nullopt, std::vector<std::uint8_t>(body.begin(), body.end()));
+        }
+    }
 }
 
 } // namespace Quendle::Corvane

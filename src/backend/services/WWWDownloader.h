@@ -8,10 +8,15 @@
 // the description's CRC and its SHA-256 (hexadecimal, either case) equals the
 // description's Hash; otherwise the download carries an error and no bytes. onFinished
 // runs once per download with the context given, on the main thread. The transfer itself
-// goes through the fetcher (the platform's web download; replaceable). Main thread only.
+// goes through the fetcher: by default a web get of the platform's client, whose end the
+// component notices in its frame step; tests may replace it. A component on the connection
+// manager's object. Main thread only.
 
 #include "backend/services/PayloadDescription.h"
 #include "backend/services/PayloadDownload.h"
+#include "engine/core/Component.h"
+#include "engine/core/MethodRegistry.h"
+#include "engine/net/WebRequest.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,16 +28,16 @@
 
 namespace Quendle::Corvane {
 
-class WWWDownloader {
+class WWWDownloader final : public Engine::Component {
+    ENGINE_COMPONENT(WWWDownloader, "Quendle.Corvane.WWWDownloader")
+
 public:
+    static void BindMembers(Engine::TypeBinder<WWWDownloader>&) {}
+
     using Finished = std::function<void(void* context, const std::shared_ptr<PayloadDownload>& download)>;
     // Delivers (error text or none, bytes) once, on the main thread.
     using FetchDone = std::function<void(std::optional<std::string> error, std::vector<std::uint8_t> bytes)>;
     using Fetcher = std::function<void(const std::string& url, FetchDone done)>;
-
-    WWWDownloader() = default;
-    WWWDownloader(const WWWDownloader&) = delete;
-    WWWDownloader& operator=(const WWWDownloader&) = delete;
 
     // None for an empty URL (onFinished has then already run with none).
     std::shared_ptr<PayloadDownload> DownloadPayload(const PayloadDescription& description, void* context,
@@ -45,8 +50,18 @@ public:
     static std::uint32_t Crc32(const std::vector<std::uint8_t>& bytes);
     static std::string Sha256Hex(const std::vector<std::uint8_t>& bytes);
 
+protected:
+    void Update() override;
+
 private:
+    struct Transfer {
+        Engine::Net::WebRequest request;
+        FetchDone done;
+    };
+    void Get(const std::string& url, FetchDone done);
+
     Fetcher m_fetcher;
+    std::vector<Transfer> m_transfers;
     std::vector<std::string> m_allowedHosts;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
