@@ -14,6 +14,7 @@
 #include "backend/transport/Request.h"
 #include "core/json/JSONValue.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -30,7 +31,11 @@ struct ServiceCall {
     Core::JSONObject arguments;
 
     std::shared_ptr<Request> MakeRequest() const;
-    static void Send(IRequestManager* connection, const std::shared_ptr<Request>& request);
+    void Send(IRequestManager* connection, const std::shared_ptr<Request>& request) const;
+
+    // Until the connection sends requests itself, tests stand in for it here.
+    using Sender = std::function<void(const ServiceCall&, const std::shared_ptr<Request>&)>;
+    static void SetSender(Sender sender);
 
     // onDone(Request& finished, const std::shared_ptr<AsyncCorvaneOperation<T>>& operation or null)
     template <typename T, typename OnDone>

@@ -7,7 +7,7 @@
 #include "engine/core/Time.h"
 #include "game/stats/OverallStatsTracker.h"
 #include "online/leaderboards/BackendUser.h"
-#include "online/leaderboards/MessagingService.h"
+#include "backend/services/MessagingService.h"
 #include "online/profile/ProfileManager.h"
 #include "storage/KeyValueStorage.h"
 #include "text/data/Database.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-using Quendle::Corvane::V1::LeaderboardService;
+using LeaderboardService = LeaderboardManager::LeaderboardService;
 
 std::string_view BoardName(LeaderboardManager::ELeaderboard leaderboard)
 {
@@ -92,10 +92,14 @@ void LeaderboardManager::PostCommand(LeaderboardManager& self, ELeaderboard lead
         return;
     }
     Engine::Handle<LeaderboardManager> handle(self);
-    service->PostScore(score, BoardName(leaderboard), [handle](bool) {
-        if (LeaderboardManager* manager = handle.Get())
-            manager->OnPostComplete();
-    });
+    const auto operation = service->PostScore(score, BoardName(leaderboard),
+                                              [handle](const Quendle::Corvane::Services::Deprecated::V1::LeaderboardSubmitResult&) {
+                                                  if (LeaderboardManager* manager = handle.Get())
+                                                      manager->OnPostComplete();
+                                              });
+    // Declined without a call (no logged-in backend user): nothing will answer.
+    if (!operation)
+        self.m_CommandIssued = false;
 }
 
 void LeaderboardManager::ReadCommand(LeaderboardManager& self, ELeaderboard leaderboard, std::int32_t)
@@ -106,15 +110,20 @@ void LeaderboardManager::ReadCommand(LeaderboardManager& self, ELeaderboard lead
     self.m_CommandIssued = true;
     const std::shared_ptr<LeaderboardService> service = ReadyService();
     if (service == nullptr) {
-        self.OnReadComplete(LeaderboardReadResult{"The backend is not ready", {}});
+        LeaderboardReadResult failed;
+        failed.Error = Quendle::Corvane::RequestStatus(Quendle::Corvane::Error::ServiceUnavailable, "SERVER NOT READY!", -1);
+        self.OnReadComplete(failed);
         return;
     }
     Engine::Handle<LeaderboardManager> handle(self);
-    service->RequestUserAndFriends(BoardName(leaderboard), m_LeaderboardEntryRequestCount,
-                                   [handle](LeaderboardReadResult result) {
-                                       if (LeaderboardManager* manager = handle.Get())
-                                           manager->OnReadComplete(std::move(result));
-                                   });
+    const auto operation = service->RequestLeaderboard(LeaderboardService::ScoreRequestType::UserAndFriends,
+                                                       BoardName(leaderboard), m_LeaderboardEntryRequestCount,
+                                                       [handle](const LeaderboardReadResult& result) {
+                                                           if (LeaderboardManager* manager = handle.Get())
+                                                               manager->OnReadComplete(result);
+                                                       });
+    if (!operation)
+        self.m_CommandIssued = false;
 }
 
 void LeaderboardManager::OnPostComplete()
@@ -123,15 +132,15 @@ void LeaderboardManager::OnPostComplete()
     EventLeaderboardScorePosted.Raise(m_CommandLeaderboard);
 }
 
-void LeaderboardManager::OnReadComplete(LeaderboardReadResult result)
+void LeaderboardManager::OnReadComplete(const LeaderboardReadResult& result)
 {
     const ELeaderboard board = m_CommandLeaderboard;
     if (board == ELeaderboard::Normal) {
         m_previousReadNormal = std::move(m_latestReadNormal);
-        m_latestReadNormal = std::move(result);
+        m_latestReadNormal = result;
     } else if (board == ELeaderboard::Watch) {
         m_previousReadWatch = std::move(m_latestReadWatch);
-        m_latestReadWatch = std::move(result);
+        m_latestReadWatch = result;
     }
     m_CommandComplete = true;
     if (board == ELeaderboard::Normal)
@@ -150,7 +159,7 @@ void LeaderboardManager::ProcessNormalRead()
 
     std::int32_t previousScore = -1;
     if (m_previousReadNormal) {
-        const auto& rows = m_previousReadNormal->Scores;
+        const auto& rows = m_previousReadNormal->Scores();
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (rows[i].UserID == me) {
                 m_previousPlayerPosition = static_cast<std::int32_t>(i);
@@ -161,7 +170,7 @@ void LeaderboardManager::ProcessNormalRead()
     }
 
     std::int32_t latestScore = -1;
-    const auto& latest = m_latestReadNormal->Scores;
+    const auto& latest = m_latestReadNormal->Scores();
     for (std::size_t i = 0; i < latest.size(); ++i) {
         if (latest[i].UserID != me) {
             m_normalPlayerInFrontOfUser = latest[i];
@@ -182,7 +191,7 @@ void LeaderboardManager::ProcessNormalRead()
 
     if (!m_previousReadNormal || previousScore == -1 || latestScore == -1)
         return;
-    for (const LeaderboardScore& before : m_previousReadNormal->Scores) {
+    for (const LeaderboardScore& before : m_previousReadNormal->Scores()) {
         if (before.UserID == me)
             continue;
         const LeaderboardScore* now = nullptr;
@@ -209,7 +218,7 @@ void LeaderboardManager::SendOvertakeMessage(std::int64_t userId)
     const Quendle::Corvane::IOnlineServiceManager* services = Quendle::Corvane::CoreObjectManager::ServiceManager();
     if (connection == nullptr || !connection->IsReady() || services == nullptr)
         return;
-    const auto messaging = services->GetService<Quendle::Corvane::V1::MessagingService>();
+    const auto messaging = services->GetService<Quendle::Corvane::Services::Deprecated::V1::MessagingService>();
     if (messaging == nullptr)
         return;
     const OverallStatsTracker* stats = OverallStatsTracker::Instance();
@@ -219,7 +228,8 @@ void LeaderboardManager::SendOvertakeMessage(std::int64_t userId)
     const Data::StringTableData* table = Data::Database::Instance().GetData<Data::StringTableData>();
     std::string text = table != nullptr ? table->TranslateWithParameter(c_overtakeTextId, parameters)
                                         : std::string(c_overtakeTextId);
-    messaging->SendUserMessageWithPush({userId, 0, c_overtakeMessageExpirySeconds, std::string(c_pushTitle), std::move(text)});
+    messaging->SendUserMessageWithPush(userId, std::nullopt, Quendle::Corvane::MessageTypes::MessageTypeBackground,
+                                       c_overtakeMessageExpiryDays, c_pushTitle, text, "");
 }
 
 const std::optional<LeaderboardManager::LeaderboardReadResult>&
@@ -231,7 +241,7 @@ LeaderboardManager::GetLeaderboardResult(ELeaderboard leaderboard) const
 std::int32_t LeaderboardManager::GetLeaderboardEntryCount(ELeaderboard leaderboard) const
 {
     const auto& result = GetLeaderboardResult(leaderboard);
-    return result ? static_cast<std::int32_t>(result->Scores.size()) : 0;
+    return result ? static_cast<std::int32_t>(result->Scores().size()) : 0;
 }
 
 bool LeaderboardManager::IsLeaderboardAvailable(ELeaderboard leaderboard) const

@@ -16,7 +16,7 @@
 #include "core/singletons/Singleton.h"
 #include "engine/core/Event.h"
 #include "game/round/GameDefines.h"
-#include "online/leaderboards/LeaderboardService.h"
+#include "backend/services/LeaderboardService.h"
 
 #include <cstdint>
 #include <deque>
@@ -33,8 +33,9 @@ public:
     // The game's two boards; any other value is refused by the commands.
     using ELeaderboard = GameDefines::ELeaderboard;
 
-    using LeaderboardScore = Quendle::Corvane::V1::LeaderboardScore;
-    using LeaderboardReadResult = Quendle::Corvane::V1::LeaderboardReadResult;
+    using LeaderboardService = Quendle::Corvane::Services::Deprecated::V1::LeaderboardService;
+    using LeaderboardScore = Quendle::Corvane::Services::Deprecated::V1::LeaderboardScore;
+    using LeaderboardReadResult = Quendle::Corvane::Services::Deprecated::V1::LeaderboardReadResult;
     using QueuedCommand = std::function<void(LeaderboardManager&, ELeaderboard, std::int32_t)>;
 
     struct CorvaneCall {
@@ -50,7 +51,7 @@ public:
     static constexpr float c_never = std::numeric_limits<float>::lowest();
     static constexpr std::string_view c_overtakeTextId = "ID_LEADERBOARD_NOTIFICATION_TEXT";
     static constexpr std::string_view c_pushTitle = "Zindle";
-    static constexpr double c_overtakeMessageExpirySeconds = 2.0 * 24.0 * 60.0 * 60.0;
+    static constexpr std::int32_t c_overtakeMessageExpiryDays = 2;
 
     // Flushes the save store, then queues the post (also while signed out).
     void PostHighScoreToLeaderboard(ELeaderboard leaderboard, std::int32_t newHighScore);
@@ -86,12 +87,12 @@ private:
     static void PostCommand(LeaderboardManager& self, ELeaderboard leaderboard, std::int32_t score);
     static void ReadCommand(LeaderboardManager& self, ELeaderboard leaderboard, std::int32_t score);
     void OnPostComplete();
-    void OnReadComplete(LeaderboardReadResult result);
+    void OnReadComplete(const LeaderboardReadResult& result);
     void ProcessNormalRead();
     // Tells a friend the player passed them; sent at once, outside the queue, unfollowed.
     static void SendOvertakeMessage(std::int64_t userId);
     static bool IsKnownBoard(ELeaderboard leaderboard);
-    static std::shared_ptr<Quendle::Corvane::V1::LeaderboardService> ReadyService();
+    static std::shared_ptr<LeaderboardService> ReadyService();
     static bool LoggedIn();
 
     std::deque<CorvaneCall> m_Commands;

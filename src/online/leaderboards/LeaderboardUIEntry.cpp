@@ -35,7 +35,7 @@ void LeaderboardUIEntry::Show(const char* path, bool shown) const
         node->SetActive(shown);
 }
 
-void LeaderboardUIEntry::SetScore(const std::optional<Quendle::Corvane::V1::LeaderboardScore>& row, bool isPlayer)
+void LeaderboardUIEntry::SetScore(const std::optional<Quendle::Corvane::Services::Deprecated::V1::LeaderboardScore>& row, bool isPlayer)
 {
     Show("Active", row.has_value());
     Show("Inactive", !row.has_value());

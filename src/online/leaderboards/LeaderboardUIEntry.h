@@ -10,7 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/MethodRegistry.h"
-#include "online/leaderboards/LeaderboardService.h"
+#include "backend/services/LeaderboardRecords.h"
 
 #include <cstdint>
 #include <optional>
@@ -27,7 +27,7 @@ class LeaderboardUIEntry : public Engine::Component {
 public:
     static void BindMembers(Engine::TypeBinder<LeaderboardUIEntry>& binder);
 
-    void SetScore(const std::optional<Quendle::Corvane::V1::LeaderboardScore>& row, bool isPlayer);
+    void SetScore(const std::optional<Quendle::Corvane::Services::Deprecated::V1::LeaderboardScore>& row, bool isPlayer);
     void RefreshImage(std::int64_t userId, bool isPlayer);
     void SetEmpty();
 

@@ -258,9 +258,9 @@ void MainMenuScreen::ShowLeaderboardPanel()
 
     const LeaderboardManager* leaderboards = LeaderboardManager::Instance();
     const ProfileManager* profile = ProfileManager::Instance();
-    std::vector<Quendle::Corvane::V1::LeaderboardScore> rows;
+    std::vector<Quendle::Corvane::Services::Deprecated::V1::LeaderboardScore> rows;
     if (leaderboards != nullptr && leaderboards->m_latestReadNormal)
-        rows = leaderboards->m_latestReadNormal->Scores;
+        rows = leaderboards->m_latestReadNormal->Scores();
     const int n = static_cast<int>(rows.size());
     const std::int64_t self = profile != nullptr ? profile->GetUserID() : 0;
     int p = -1;
@@ -379,7 +379,7 @@ void MainMenuScreen::OnLeaderboardStateChanged(int board)
         return;
     UpdateHighScoreDisplay();
     const LeaderboardManager* leaderboards = LeaderboardManager::Instance();
-    if (leaderboards == nullptr || !leaderboards->m_latestReadNormal || leaderboards->m_latestReadNormal->Scores.empty())
+    if (leaderboards == nullptr || !leaderboards->m_latestReadNormal || leaderboards->m_latestReadNormal->Scores().empty())
         ShowTitlePanel();
     else
         ShowLeaderboardPanel();

@@ -1,5 +1,8 @@
 #include "tests/game/stats/StatsTestSupport.h"
 
+#include "backend/login/UserService.h"
+#include "backend/services/LeaderboardService.h"
+
 #include "engine/core/Random.h"
 #include "engine/platform/FileSystem.h"
 #include "game/dictionary/DictionaryManager.h"
@@ -9,6 +12,7 @@
 #include "online/profile/ProfileManager.h"
 #include "services/analytics/Analytics.h"
 #include "storage/KeyValueStorage.h"
+#include "tests/backend/services/FakeBackend.h"
 #include "tests/game/settings/RemoteConfigTestSupport.h"
 #include "text/localisation/LocalisationManager.h"
 
@@ -231,29 +235,30 @@ TEST_F(WatchStatsTrackerTest, ADebugRecordThatCannotBeWrittenIsReported)
     EXPECT_EQ(capture.Lines().back().severity, Engine::ConsoleSeverity::Error);
 }
 
-// The backend's leaderboard calls, recorded and answered at once.
-class RecordingLeaderboardService final : public Quendle::Corvane::V1::LeaderboardService {
-public:
-    void PostScore(std::int64_t score, std::string_view board, PostCallback completion) override
-    {
-        posts.emplace_back(std::string(board), score);
-        completion(true);
-    }
-    void RequestUserAndFriends(std::string_view, std::int32_t, ReadCallback completion) override
-    {
-        completion(Quendle::Corvane::V1::LeaderboardReadResult{});
-    }
-    std::vector<std::pair<std::string, std::int64_t>> posts;
-};
-
 // The desktop outlet (no recording double): a rising watch high score goes through the
 // leaderboard manager's queue to the backend's watch board.
 TEST_F(WatchStatsTrackerTest, ARisingHighScoreReachesTheWatchLeaderboard)
 {
     StatsScoreOutlet::Install(nullptr);
-    ZindleTesting::RemoteConfigScope backend;
-    auto service = std::make_shared<RecordingLeaderboardService>();
-    backend.services.AddService(service);
+    ZindleTesting::FakeBackend backend;
+    auto users = std::make_shared<Quendle::Corvane::UserService>();
+    backend.AddService(users);
+    backend.AddService(std::make_shared<Quendle::Corvane::Services::Deprecated::V1::LeaderboardService>());
+    backend.StartServices();
+    auto me = std::make_shared<Quendle::Corvane::User>("guid", "g", "t");
+    me->SessionID = "S";
+    users->SetCurrentUserReference(me);
+    // Every post is answered as soon as it is sent.
+    std::vector<std::pair<std::string, std::int64_t>> posts;
+    auto answerPosts = [&backend, &posts] {
+        for (auto& sent : backend.sent) {
+            if (sent.request->IsComplete())
+                continue;
+            const auto& board = *sent.arguments.Find("leaderboards")->AsObject();
+            posts.emplace_back(*board.Find("name")->AsString(), *std::get_if<std::int64_t>(&board.Find("score")->Data()));
+            sent.request->Complete(std::nullopt, Quendle::Core::JSONObject());
+        }
+    };
     ProfileManager::Instance()->m_loggedIn = true;
     LeaderboardManager* boards = LeaderboardManager::Instance();
     ASSERT_NE(boards, nullptr);
@@ -268,9 +273,10 @@ TEST_F(WatchStatsTrackerTest, ARisingHighScoreReachesTheWatchLeaderboard)
     for (int frame = 0; frame < 4; ++frame) {
         m_clock->Advance(0.05);
         m_runtime.Step();
+        answerPosts();
     }
     using Post = std::pair<std::string, std::int64_t>;
-    EXPECT_THAT(service->posts, ElementsAre(Post{"QV_Watch", 30}, Post{"QV_Watch", 31}));
+    EXPECT_THAT(posts, ElementsAre(Post{"QV_Watch", 30}, Post{"QV_Watch", 31}));
     EXPECT_THAT(posted, ElementsAre(LeaderboardManager::ELeaderboard::Watch, LeaderboardManager::ELeaderboard::Watch));
     EXPECT_EQ(boards->QueuedCallCount(), 0u);
     EXPECT_TRUE(m_outlet->watchPosts.empty());

@@ -1,3 +1,7 @@
+#include "backend/login/UserService.h"
+#include "backend/services/LeaderboardService.h"
+#include "backend/services/MessagingService.h"
+#include "core/json/JSON.h"
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -5,11 +9,10 @@
 #include "game/stats/OverallStatsTracker.h"
 #include "online/leaderboards/BackendUser.h"
 #include "online/leaderboards/LeaderboardManager.h"
-#include "online/leaderboards/MessagingService.h"
 #include "online/profile/ProfileManager.h"
 #include "storage/KeyValueStorage.h"
+#include "tests/backend/services/FakeBackend.h"
 #include "tests/engine/platform/TempFolder.h"
-#include "tests/game/settings/RemoteConfigTestSupport.h"
 #include "text/data/Database.h"
 #include "text/data/StringTableData.h"
 
@@ -25,41 +28,105 @@ namespace {
 
 using Board = LeaderboardManager::ELeaderboard;
 using Score = LeaderboardManager::LeaderboardScore;
-using Result = LeaderboardManager::LeaderboardReadResult;
 
 constexpr std::int64_t c_me = 42;
 
-// Records every call and completes it when the test says so.
-class FakeLeaderboardService final : public Quendle::Corvane::V1::LeaderboardService {
+// The real leaderboard and inbox services over a scripted connection, seen as the calls
+// they made and answered when the test says so.
+class BoardBackend {
 public:
     struct Call {
         bool post = false;
         std::string board;
         std::int64_t score = 0;
-        std::int32_t count = 0;
+        std::int64_t count = 0;
     };
-    void PostScore(std::int64_t score, std::string_view board, PostCallback completion) override
-    {
-        calls.push_back({true, std::string(board), score, 0});
-        pendingPost = std::move(completion);
-    }
-    void RequestUserAndFriends(std::string_view board, std::int32_t count, ReadCallback completion) override
-    {
-        calls.push_back({false, std::string(board), 0, count});
-        pendingRead = std::move(completion);
-    }
-    void CompletePost() { std::exchange(pendingPost, nullptr)(true); }
-    void CompleteRead(Result result) { std::exchange(pendingRead, nullptr)(std::move(result)); }
+    struct PushMessage {
+        std::int64_t destinationUserId = 0;
+        std::int64_t messageType = 0;
+        std::int64_t expiryDays = 0;
+        std::string pushTitle;
+        std::string pushMessage;
+    };
 
-    std::vector<Call> calls;
-    PostCallback pendingPost;
-    ReadCallback pendingRead;
-};
+    BoardBackend()
+    {
+        backend.AddService(users);
+        backend.AddService(std::make_shared<Quendle::Corvane::Services::Deprecated::V1::LeaderboardService>());
+        backend.AddService(std::make_shared<Quendle::Corvane::Services::Deprecated::V1::MessagingService>());
+        backend.StartServices();
+        auto me = std::make_shared<Quendle::Corvane::User>("facebook", "fb-me", "t");
+        me->CorvaneID = c_me;
+        me->SessionID = "S";
+        users->SetCurrentUserReference(me);
+    }
 
-class FakeMessaging final : public Quendle::Corvane::V1::MessagingService {
-public:
-    void SendUserMessageWithPush(const PushMessage& message) override { sent.push_back(message); }
-    std::vector<PushMessage> sent;
+    std::vector<Call> Calls() const
+    {
+        std::vector<Call> calls;
+        for (const auto& sent : backend.sent) {
+            if (!sent.url.starts_with("/leaderboards/"))
+                continue;
+            const auto* board = sent.arguments.Find("leaderboards")->AsObject();
+            Call call;
+            call.post = sent.url == "/leaderboards/post";
+            call.board = *board->Find("name")->AsString();
+            if (const auto* score = board->Find("score"))
+                call.score = *std::get_if<std::int64_t>(&score->Data());
+            if (const auto* count = board->Find("max_results"))
+                call.count = *std::get_if<std::int32_t>(&count->Data());
+            calls.push_back(call);
+        }
+        return calls;
+    }
+    std::vector<PushMessage> Sent() const
+    {
+        std::vector<PushMessage> messages;
+        for (const auto& sent : backend.sent) {
+            if (sent.url != "/inbox/user_send_user_message")
+                continue;
+            const auto& push = *sent.arguments.Find("push_notification")->AsObject();
+            messages.push_back({*std::get_if<std::int64_t>(&sent.arguments.Find("user_id")->Data()),
+                                *std::get_if<std::int32_t>(&sent.arguments.Find("type")->Data()),
+                                *std::get_if<std::int32_t>(&sent.arguments.Find("expiry_days")->Data()),
+                                *push.Find("title")->AsString(), *push.Find("message")->AsString()});
+        }
+        return messages;
+    }
+    bool PendingRead() const { return Open("/leaderboards/get") != nullptr; }
+    bool PendingPost() const { return Open("/leaderboards/post") != nullptr; }
+    void CompletePost()
+    {
+        Open("/leaderboards/post")->request->Complete(
+            std::nullopt, Answer(R"({"submissions": [{"name": "QV_Normal", "rank": 1, "highscore": true, "score": 1}]})"));
+    }
+    void CompleteRead(const std::vector<Score>& rows)
+    {
+        std::string json = R"({"leaderboard": [)";
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            json += (i > 0 ? "," : "") + std::string(R"({"user_id": )") + std::to_string(rows[i].UserID) +
+                    R"(, "score": )" + std::to_string(rows[i].Score) + R"(, "rank": )" + std::to_string(rows[i].Rank) +
+                    R"(, "alias": ")" + rows[i].Alias + R"("})";
+        }
+        Open("/leaderboards/get")->request->Complete(std::nullopt, Answer(json + "]}"));
+    }
+
+    ZindleTesting::FakeBackend backend;
+    std::shared_ptr<Quendle::Corvane::UserService> users = std::make_shared<Quendle::Corvane::UserService>();
+
+private:
+    const ZindleTesting::FakeBackend::Sent* Open(std::string_view url) const
+    {
+        for (const auto& sent : backend.sent) {
+            if (sent.url == url && !sent.request->IsComplete())
+                return &sent;
+        }
+        return nullptr;
+    }
+    static Quendle::Core::JSONObject Answer(std::string_view json)
+    {
+        return *Quendle::Core::JSON::Deserialise(json).AsObject();
+    }
 };
 
 class LeaderboardManagerTest : public testing::Test {
@@ -68,8 +135,6 @@ protected:
     {
         Quendle::Core::Storage::KeyValueStorage::DisposeInstance();
         Engine::DataFolder::SetOverride(m_data.Path());
-        m_remote.services.AddService(m_service);
-        m_remote.services.AddService(m_messaging);
         Quendle::Online::BackendUser::Set({c_me, "me", true});
         m_profile = ProfileManager::Instance();
         m_profile->m_loggedIn = true;
@@ -96,10 +161,17 @@ protected:
         m_clock->Advance(200.0);
         m_boards->RequestLeaderboard(Board::Normal);
         Frame();
-        ASSERT_TRUE(m_service->pendingRead);
-        m_service->CompleteRead(Result{"", std::move(rows)});
+        ASSERT_TRUE(m_service->PendingRead());
+        m_service->CompleteRead(rows);
     }
-    static Score Row(std::int64_t user, std::int64_t score) { return Score{user, score, 0, "player" + std::to_string(user)}; }
+    static Score Row(std::int64_t user, std::int64_t score)
+    {
+        Score row;
+        row.UserID = user;
+        row.Score = score;
+        row.Alias = "player" + std::to_string(user);
+        return row;
+    }
     static std::vector<std::int64_t> Users(const std::vector<Score>& rows)
     {
         std::vector<std::int64_t> users;
@@ -109,9 +181,7 @@ protected:
     }
 
     Engine::Testing::TempFolder m_data;
-    ZindleTesting::RemoteConfigScope m_remote;
-    std::shared_ptr<FakeLeaderboardService> m_service = std::make_shared<FakeLeaderboardService>();
-    std::shared_ptr<FakeMessaging> m_messaging = std::make_shared<FakeMessaging>();
+    std::unique_ptr<BoardBackend> m_service = std::make_unique<BoardBackend>();
     std::shared_ptr<Engine::VirtualClock> m_clock = std::make_shared<Engine::VirtualClock>();
     Engine::Runtime m_runtime{m_clock};
     ProfileManager* m_profile = nullptr;
@@ -127,23 +197,23 @@ TEST_F(LeaderboardManagerTest, QueueRunsOneCallAtATimeAndOnlyWhileLoggedIn)
     m_boards->PostHighScoreToLeaderboard(Board::Normal, 120);
     m_boards->PostHighScoreToLeaderboard(Board::Watch, 30);
     Frame();
-    EXPECT_TRUE(m_service->calls.empty());
+    EXPECT_TRUE(m_service->Calls().empty());
     EXPECT_EQ(m_boards->QueuedCallCount(), 2u);
 
     m_profile->m_loggedIn = true;
     Frame();
     Frame();
-    ASSERT_EQ(m_service->calls.size(), 1u);
+    ASSERT_EQ(m_service->Calls().size(), 1u);
     EXPECT_TRUE(m_boards->IsRequestActive());
-    EXPECT_EQ(m_service->calls[0].board, "QV_Normal");
-    EXPECT_EQ(m_service->calls[0].score, 120);
+    EXPECT_EQ(m_service->Calls()[0].board, "QV_Normal");
+    EXPECT_EQ(m_service->Calls()[0].score, 120);
 
     m_service->CompletePost();
     EXPECT_EQ(posted, std::vector<Board>{Board::Normal});
     EXPECT_FALSE(m_boards->IsRequestActive());
     Frame();
-    ASSERT_EQ(m_service->calls.size(), 2u);
-    EXPECT_EQ(m_service->calls[1].board, "QV_Watch");
+    ASSERT_EQ(m_service->Calls().size(), 2u);
+    EXPECT_EQ(m_service->Calls()[1].board, "QV_Watch");
     m_service->CompletePost();
     EXPECT_EQ(posted, (std::vector<Board>{Board::Normal, Board::Watch}));
 }
@@ -166,13 +236,13 @@ TEST_F(LeaderboardManagerTest, ReadsAreThrottledPerBoardAndAPostLiftsTheLimitOnc
     m_boards->PostHighScoreToLeaderboard(Board::Watch, 9);
     for (int i = 0; i < 4; ++i) {
         Frame();
-        if (m_service->pendingRead)
-            m_service->CompleteRead(Result{});
-        if (m_service->pendingPost)
+        if (m_service->PendingRead())
+            m_service->CompleteRead({});
+        if (m_service->PendingPost())
             m_service->CompletePost();
     }
-    ASSERT_EQ(m_service->calls.size(), 4u);
-    EXPECT_EQ(m_service->calls[0].count, 100);
+    ASSERT_EQ(m_service->Calls().size(), 4u);
+    EXPECT_EQ(m_service->Calls()[0].count, 100);
     m_boards->RequestLeaderboard(Board::Watch);
     m_boards->RequestLeaderboard(Board::Watch);
     m_boards->RequestLeaderboard(Board::Normal);
@@ -195,21 +265,21 @@ TEST_F(LeaderboardManagerTest, PlayersNotSignedInThroughTheSocialNetworkOnlyPost
     Frame();
     m_service->CompletePost();
     Frame();
-    EXPECT_EQ(m_service->calls.size(), 1u);
+    EXPECT_EQ(m_service->Calls().size(), 1u);
     EXPECT_FALSE(m_boards->IsRequestActive());
     EXPECT_EQ(m_boards->QueuedCallCount(), 0u);
 }
 
 TEST_F(LeaderboardManagerTest, CallsCompleteAtOnceWithoutSendingWhileTheBackendIsNotReady)
 {
-    m_remote.connection.ready = false;
+    m_service->backend.ready = false;
     m_boards->PostHighScoreToLeaderboard(Board::Normal, 77);
     m_boards->RequestLeaderboard(Board::Normal);
     Frame();
     EXPECT_EQ(posted, std::vector<Board>{Board::Normal});
     EXPECT_FALSE(m_boards->IsRequestActive());
     Frame();
-    EXPECT_TRUE(m_service->calls.empty());
+    EXPECT_TRUE(m_service->Calls().empty());
     EXPECT_EQ(returned, std::vector<Board>{Board::Normal});
     EXPECT_TRUE(m_boards->IsLeaderboardAvailable(Board::Normal));
     EXPECT_EQ(m_boards->GetLeaderboardEntryCount(Board::Normal), 0);
@@ -246,7 +316,7 @@ TEST_F(LeaderboardManagerTest, OvertakesCompareTwoNormalReads)
         EXPECT_FALSE(m_boards->LeaderboardPositionChanged());
         // The reconciliation post the first read queued is not part of this comparison.
         Frame();
-        if (m_service->pendingPost)
+        if (m_service->PendingPost())
             m_service->CompletePost();
         for (const Score& row : c.latest) {
             if (row.UserID == c_me)
@@ -269,16 +339,16 @@ TEST_F(LeaderboardManagerTest, EveryFriendPassedGetsAPushMessage)
     table->AddToCurrentStringTable("strings\nID_LEADERBOARD_NOTIFICATION_TEXT\t{0} passed you with {1}\tleaderboard\n");
     m_stats->SetStatHighScore(30);
     Read({Row(1, 50), Row(2, 40), Row(3, 35), Row(c_me, 30), Row(4, 10)});
-    EXPECT_TRUE(m_messaging->sent.empty());
+    EXPECT_TRUE(m_service->Sent().empty());
     m_stats->SetStatHighScore(60);
     Read({Row(c_me, 60), Row(1, 55), Row(2, 45), Row(3, 40), Row(4, 10)});
-    ASSERT_EQ(m_messaging->sent.size(), 3u);
+    ASSERT_EQ(m_service->Sent().size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
-        const auto& message = m_messaging->sent[i];
+        const auto message = m_service->Sent()[i];
         EXPECT_EQ(message.destinationUserId, static_cast<std::int64_t>(i + 1));
         EXPECT_EQ(message.pushTitle, "Zindle");
         EXPECT_EQ(message.messageType, 0);
-        EXPECT_DOUBLE_EQ(message.expirySeconds, 2 * 24 * 3600.0);
+        EXPECT_EQ(message.expiryDays, 2);
         EXPECT_EQ(message.pushMessage, "me passed you with 60");
     }
 }
@@ -316,8 +386,8 @@ TEST_F(LeaderboardManagerTest, ServerScoreReconcilesTheLifetimeHighScore)
     EXPECT_EQ(m_stats->StatHighScore(), 400);
     ASSERT_EQ(m_boards->QueuedCallCount(), 1u);
     Frame();
-    EXPECT_TRUE(m_service->calls.back().post);
-    EXPECT_EQ(m_service->calls.back().score, 400);
+    EXPECT_TRUE(m_service->Calls().back().post);
+    EXPECT_EQ(m_service->Calls().back().score, 400);
     // The post lifted the limit: a read right after it is queued.
     m_service->CompletePost();
     m_boards->RequestLeaderboard(Board::Normal);
@@ -331,7 +401,7 @@ TEST_F(LeaderboardManagerTest, WatchReadLeavesTheNormalBoardAlone)
     m_clock->Advance(200.0);
     m_boards->RequestLeaderboard(Board::Watch);
     Frame();
-    m_service->CompleteRead(Result{"", {Row(c_me, 9)}});
+    m_service->CompleteRead({Row(c_me, 9)});
     EXPECT_EQ(returned, (std::vector<Board>{Board::Normal, Board::Watch}));
     EXPECT_EQ(m_boards->GetLeaderboardEntryCount(Board::Watch), 1);
     EXPECT_EQ(m_boards->GetLeaderboardEntryCount(Board::Normal), 2);
@@ -341,6 +411,33 @@ TEST_F(LeaderboardManagerTest, WatchReadLeavesTheNormalBoardAlone)
     m_boards->InvalidateLeaderboard(Board::Normal);
     EXPECT_FALSE(m_boards->IsLeaderboardAvailable(Board::Normal));
     EXPECT_TRUE(m_boards->IsLeaderboardAvailable(Board::Watch));
+}
+
+TEST_F(LeaderboardManagerTest, TheGameSendsExactlyItsTwoCallsAndGoesOnWhenTheServiceDeclines)
+{
+    m_boards->PostHighScoreToLeaderboard(Board::Normal, 42);
+    Frame();
+    m_service->CompletePost();
+    m_clock->Advance(200.0);
+    m_boards->RequestLeaderboard(Board::Normal);
+    Frame();
+    ASSERT_EQ(m_service->backend.sent.size(), 2u);
+    EXPECT_EQ(m_service->backend.Arguments(0), R"({"leaderboards":{"name":"QV_Normal","score":42}})");
+    EXPECT_EQ(m_service->backend.Arguments(1), R"({"leaderboards":{"name":"QV_Normal","type":"user_and_friends",)"
+                                               R"("max_results":100,"with_states":false,"force_get_partition":false,)"
+                                               R"("score_metadata":false}})");
+    EXPECT_EQ(m_service->backend.sent[1].session, "S");
+    m_service->CompleteRead({});
+
+    // Without a session the service sends nothing and never answers; the queue must not stall.
+    m_service->users->SetCurrentUserReference(nullptr);
+    m_boards->PostHighScoreToLeaderboard(Board::Normal, 50);
+    m_boards->PostHighScoreToLeaderboard(Board::Watch, 5);
+    Frame();
+    Frame();
+    EXPECT_EQ(m_service->backend.sent.size(), 2u);
+    EXPECT_FALSE(m_boards->IsRequestActive());
+    EXPECT_EQ(m_boards->QueuedCallCount(), 0u);
 }
 
 } // namespace
