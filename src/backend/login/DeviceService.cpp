@@ -43,7 +43,7 @@ void DeviceService::RegisterDeviceInformation()
     arguments.Set("security_score", Core::JSONValue(static_cast<std::int32_t>(Parameters::SecurityScore())));
     const ServiceCall call{std::string(SetURL), m_userService ? m_userService->CurrentUser() : nullptr, true, true,
                            std::move(arguments)};
-    call.Send(m_requestManager, call.MakeRequest());
+    ServiceCall::Send(m_requestManager, call.MakeRequest());
 }
 
 } // namespace Quendle::Corvane

@@ -5,29 +5,23 @@
 
 namespace Quendle::Corvane {
 
-std::shared_ptr<Request> ServiceCall::MakeRequest() const { return std::make_shared<Request>(url); }
-
-namespace {
-
-ServiceCall::Sender& TestSender()
+std::shared_ptr<Request> ServiceCall::MakeRequest() const
 {
-    static ServiceCall::Sender s_sender;
-    return s_sender;
+    auto request = std::make_shared<Request>(url, user);
+    request->SetRequiresSession(requiresSession);
+    request->SetVerifyMessage(verifyMessage);
+    for (const auto& [key, value] : arguments)
+        request->SetArgument(key, value);
+    return request;
 }
 
-} // namespace
-
-void ServiceCall::SetSender(Sender sender) { TestSender() = std::move(sender); }
-
-void ServiceCall::Send(IRequestManager* connection, const std::shared_ptr<Request>& request) const
+void ServiceCall::Send(IRequestManager* connection, const std::shared_ptr<Request>& request)
 {
-    if (TestSender()) {
-        TestSender()(*this, request);
+    if (connection == nullptr) {
+        request->Complete(RequestStatus(Error::ServiceUnavailable, "SERVER NOT READY!", -1), std::nullopt);
         return;
     }
-    // The connection on this build has no sender yet: every call meets a closed gate.
-    (void)connection;
-    request->Complete(RequestStatus(Error::ServiceUnavailable, "SERVER NOT READY!", -1), std::nullopt);
+    connection->SendRequest(request);
 }
 
 } // namespace Quendle::Corvane

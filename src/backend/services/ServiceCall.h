@@ -31,11 +31,7 @@ struct ServiceCall {
     Core::JSONObject arguments;
 
     std::shared_ptr<Request> MakeRequest() const;
-    void Send(IRequestManager* connection, const std::shared_ptr<Request>& request) const;
-
-    // Until the connection sends requests itself, tests stand in for it here.
-    using Sender = std::function<void(const ServiceCall&, const std::shared_ptr<Request>&)>;
-    static void SetSender(Sender sender);
+    static void Send(IRequestManager* connection, const std::shared_ptr<Request>& request);
 
     // onDone(Request& finished, const std::shared_ptr<AsyncCorvaneOperation<T>>& operation or null)
     template <typename T, typename OnDone>

@@ -6,7 +6,7 @@
 // registers itself and a service registry as the process-wide ones.
 
 #include "backend/services/IOnlineServiceManager.h"
-#include "backend/services/ServiceCall.h"
+#include "backend/login/User.h"
 #include "backend/transport/CoreObjectManager.h"
 #include "backend/transport/IRequestManager.h"
 #include "backend/transport/Request.h"
@@ -34,28 +34,30 @@ public:
 
     FakeBackend()
     {
-        Quendle::Corvane::ServiceCall::SetSender(
-            [this](const Quendle::Corvane::ServiceCall& call, const std::shared_ptr<Quendle::Corvane::Request>& request) {
-                if (!ready) {
-                    request->Complete(Quendle::Corvane::RequestStatus(Quendle::Corvane::Error::ServiceUnavailable,
-                                                                      "SERVER NOT READY!", -1),
-                                      std::nullopt);
-                    return;
-                }
-                sent.push_back({call.url, call.arguments, call.requiresSession, call.verifyMessage,
-                                call.user ? call.user->SessionID : std::string(), request});
-            });
         Quendle::Corvane::CoreObjectManager::SetServerConnection(this);
         Quendle::Corvane::CoreObjectManager::SetServiceManager(this);
     }
     ~FakeBackend() override
     {
-        Quendle::Corvane::ServiceCall::SetSender({});
         Quendle::Corvane::CoreObjectManager::Release(static_cast<IRequestManager*>(this));
         Quendle::Corvane::CoreObjectManager::Release(static_cast<IOnlineServiceManager*>(this));
     }
 
     bool IsReady() const override { return ready; }
+    float RequestTimeout() const override { return 15.0f; }
+    void SetRequestTimeout(float) override {}
+    void UpdateRequests() override {}
+    void SendRequest(std::shared_ptr<Quendle::Corvane::Request> request) override
+    {
+        if (!ready) {
+            request->Complete(
+                Quendle::Corvane::RequestStatus(Quendle::Corvane::Error::ServiceUnavailable, "SERVER NOT READY!", -1),
+                std::nullopt);
+            return;
+        }
+        sent.push_back({request->URL(), request->RequestData(), request->RequiresSession(), request->VerifyMessage(),
+                        request->User() ? request->User()->SessionID : std::string(), request});
+    }
     void SetLanguageAcceptHeader(std::string_view) override {}
     const std::vector<std::shared_ptr<Quendle::Corvane::OnlineService>>& Services() const override { return services; }
     void AddService(std::shared_ptr<Quendle::Corvane::OnlineService> service) override
