@@ -140,6 +140,10 @@ TEST_F(JourneyTest, FirstLaunchThroughTwoRoundsToTheQuitPopup)
                                                "GameOverIdle",
                                                "MainMenu",
                                                "MainMenuIdle",
+                                               "StatisticsIdle",
+                                               "MainMenuIdle",
+                                               "AchievementsIdle",
+                                               "MainMenuIdle",
                                                "Game",
                                                "GamePlaying",
                                                "GameOver",
@@ -161,7 +165,7 @@ TEST_F(JourneyTest, FirstLaunchThroughTwoRoundsToTheQuitPopup)
         at = std::find(at, seen.end(), state);
         ASSERT_NE(at, seen.end()) << "window " << state << " not reached in order";
     }
-    EXPECT_EQ(journey->Saved().size(), 9u);
+    EXPECT_EQ(journey->Saved().size(), 11u);
     EXPECT_FALSE(probes["results1.png"].empty());
     // The menu sits under the quit popup; the round and results screens were made at 1 and 2.
     const Engine::GameObject* menu = Engine::GameObject::FindObjectByName("UI")->Find("Menu");

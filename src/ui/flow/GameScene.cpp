@@ -22,6 +22,8 @@
 #include "ui/flow/ScreenTemplates.h"
 #include "ui/flow/UIController.h"
 #include "ui/prompts/UpsellManager.h"
+#include "ui/screens/AchievementsView.h"
+#include "ui/screens/StatisticsView.h"
 #include "ui/screens/MainMenuScreen.h"
 #include "ui/screens/DefinitionPopupView.h"
 #include "ui/screens/DictionaryView.h"
@@ -89,6 +91,8 @@ namespace GameScene {
 
 void RegisterTemplates()
 {
+    StatisticsView::RegisterTemplates();
+    AchievementsView::RegisterTemplates();
     ScreenTemplates::Register(GameScreenView::c_templateName, &GameScreenView::Build);
     ScreenTemplates::Register(GameOverView::c_templateName, &GameOverView::Build);
     ScreenTemplates::Register(MainMenuView::c_rowTemplate, &MainMenuView::BuildRow);
@@ -223,6 +227,8 @@ std::shared_ptr<const Engine::AnimatorController> WindowGraph()
             Add(*g, On(from, "UpsellChooser", "gameOver_to_upsell"));
         }
         Add(*g, On("UpsellChooser", "InterstitialAdvert", "to_interstitialAdvert"));
+        StatisticsView::AddWindows(*g);
+        AchievementsView::AddWindows(*g);
         // The post-game prompts come with the rest of the menus; until then their turn
         // leads straight on to the main menu.
         for (const char* trigger : {"to_rateGameUpsell", "to_facebookConnectUpsell", "to_pushNotificationUpsell",
@@ -290,6 +296,10 @@ GameObject& Build()
     languages.SetActive(false);
     Stretch("InterstitialAdvert", menu).SetActive(false);
     Stretch("KiipPoptart", menu).SetActive(false);
+    StatisticsView::Build(menu);
+    StatisticsView::WireMainMenuButton(*menu.Find("MainMenu"));
+    AchievementsView::Build(menu);
+    AchievementsView::WireMainMenuButton(*menu.Find("MainMenu"));
 
     GameObject& shield = Stretch("InputShield", ui);
     Fill(shield, WithAlpha(c_white, 0.0f));

@@ -253,6 +253,9 @@ Engine::Task JourneyPlayer::Run()
         co_return;
     co_await Frames(20);
     co_await Capture("mainmenu.png");
+    co_await VisitStatisticsAndAchievements();
+    if (m_failed)
+        co_return;
     co_await TapPath("Menu/MainMenu/PlayButton");
     if (m_failed)
         co_return;
@@ -358,4 +361,55 @@ Engine::Task JourneyPlayer::VisitDictionary()
     co_await Frames(10);
     co_await TapPath("Menu/Dictionary/BackButton");
     co_await Until([&] { return state() == "MainMenuIdle"; }, 5.0, "the main menu from the dictionary");
+Engine::Task JourneyPlayer::OpenMenuStrip()
+{
+    const Engine::GameObject* ui = Ui();
+    const Engine::GameObject* strip = ui != nullptr ? ui->Find("Menu/MainMenu/MenuStrip/Holder/LayoutGroup") : nullptr;
+    if (strip != nullptr && strip->activeSelf())
+        co_return;
+    co_await TapPath("Menu/MainMenu/MenuStrip/Holder/MoreButton");
+    co_await Frames(20);
+}
+
+Engine::Task JourneyPlayer::VisitStatisticsAndAchievements()
+{
+    const auto state = [this] { return WindowState(); };
+    co_await OpenMenuStrip();
+    co_await TapPath("Menu/MainMenu/MenuStrip/Holder/LayoutGroup/StatisticsButton");
+    if (m_failed)
+        co_return;
+    co_await Until([&] { return state() == "StatisticsIdle"; }, 5.0, "the statistics");
+    if (m_failed)
+        co_return;
+    co_await Frames(10);
+    co_await Capture("stats.png");
+    for (const char* tab : {"LastGameButton", "BestGameButton", "OverallButton"}) {
+        co_await TapPath(std::string("Menu/Statistics/Header/ButtonHolder/") + tab);
+        co_await Frames(8);
+    }
+    if (m_out != nullptr)
+        *m_out << "Statistics: every view, closed with the back key\n";
+    Quendle::UI::BackKey::Press();
+    co_await Until([&] { return state() == "MainMenuIdle"; }, 5.0, "the main menu from the statistics");
+    if (m_failed)
+        co_return;
+    co_await Frames(10);
+    co_await OpenMenuStrip();
+    co_await TapPath("Menu/MainMenu/MenuStrip/Holder/LayoutGroup/AchievementsButton");
+    if (m_failed)
+        co_return;
+    co_await Until([&] { return state() == "AchievementsIdle"; }, 5.0, "the achievements");
+    if (m_failed)
+        co_return;
+    co_await Frames(10);
+    co_await Capture("achievements.png");
+    co_await TapPath("Menu/Achievements/Header/SecretButton");
+    co_await Frames(8);
+    co_await TapPath("Menu/Achievements/Header/NormalButton");
+    co_await Frames(8);
+    if (m_out != nullptr)
+        *m_out << "Achievements: both tabs, closed with the back button\n";
+    co_await TapPath("Menu/Achievements/BackButton");
+    co_await Until([&] { return state() == "MainMenuIdle"; }, 5.0, "the main menu from the achievements");
+    co_await Frames(10);
 }

@@ -6,9 +6,10 @@
 // a second round to its results, back to the main menu, then asks to quit and confirms.
 // With a renderer and a folder it saves a picture of every screen and of each round in
 // play ("boot.png", "round1.png", "results1.png", "mainmenu.png", "round2.png",
-// "results2.png", "dictionary.png", "definition.png", "quit.png"); an offscreen renderer
-// draws only the frames it saves. On the way it opens a word's definition from the first
-// results, and the dictionary and a found word's definition from the last main menu.
+// "results2.png", "dictionary.png", "definition.png", "quit.png"; "stats.png" and
+// "achievements.png" on a visit from the first main menu); an offscreen renderer draws only
+// the frames it saves. On the way it opens a word's definition from the first results, and
+// the dictionary and a found word's definition from the last main menu.
 //
 // It runs as a task on its own component, frame by frame, so it works on virtual time
 // (headless) and in the real window alike; the window must not feed the pointer from the
@@ -76,6 +77,10 @@ private:
     Engine::Task VisitResultsDefinition();
     // From the main menu: the dictionary, a found word's definition, and back.
     Engine::Task VisitDictionary();
+    // From the main menu: the statistics (every view) and the achievements (both tabs).
+    Engine::Task VisitStatisticsAndAchievements();
+    // Raises the main menu's strip of buttons unless it is up.
+    Engine::Task OpenMenuStrip();
     Engine::GameObject* Ui() const;
 
     std::ostream* m_out = nullptr;

@@ -24,9 +24,11 @@
 #include "ui/flow/BackgroundScript.h"
 #include "ui/flow/ScreenTemplates.h"
 #include "ui/prompts/UpsellManager.h"
+#include "ui/screens/AchievementsScreen.h"
 #include "ui/screens/DefinitionPopup.h"
 #include "ui/screens/DictionaryScreen.h"
 #include "ui/screens/MainMenuScreen.h"
+#include "ui/screens/StatisticsScreen.h"
 
 #include <memory>
 #include <string>
@@ -67,6 +69,12 @@ void UIController::BindMembers(Engine::TypeBinder<UIController>& binder)
     binder.Method("OnWindowTransitionInEnd_InterstitialAdvert",
                   &UIController::OnWindowTransitionInEnd_InterstitialAdvert);
     binder.Method("OnWindowTransitionInEnd_KiipPoptart", &UIController::OnWindowTransitionInEnd_KiipPoptart);
+    binder.Method("OnWindowEnter_Statistics", &UIController::OnWindowEnter_Statistics);
+    binder.Method("OnWindowExit_Statistics", &UIController::OnWindowExit_Statistics);
+    binder.Method("SetStatisticsFilter_LastGame", &UIController::SetStatisticsFilter_LastGame);
+    binder.Method("SetStatisticsFilter_Overall", &UIController::SetStatisticsFilter_Overall);
+    binder.Method("OnWindowEnter_AchievementsScreen", &UIController::OnWindowEnter_AchievementsScreen);
+    binder.Method("OnWindowExit_Achievements", &UIController::OnWindowExit_Achievements);
 }
 
 void UIController::Start()
@@ -436,4 +444,44 @@ void UIController::OnAnimEvent_GameOverIntroFinished()
     // The controller's own handlers set triggers on the graph directly.
     if (Engine::Animator* animator = WindowAnimator())
         animator->SetTrigger("gameOver_setup_complete");
+}
+
+void UIController::OnWindowEnter_Statistics()
+{
+    Quendle::Core::ClassicLog::Debug("UIController.OnWindowEnter_Statistics");
+    if (StatisticsScreen* screen = ScreenAt<StatisticsScreen>(c_statisticsPath))
+        screen->OnScreenEntry();
+}
+
+void UIController::OnWindowExit_Statistics()
+{
+    Quendle::Core::ClassicLog::Debug("UIController.OnWindowExit_Statistics");
+    if (StatisticsScreen* screen = ScreenAt<StatisticsScreen>(c_statisticsPath))
+        screen->OnScreenExit();
+}
+
+void UIController::SetStatisticsFilter_LastGame()
+{
+    if (StatisticsScreen* screen = ScreenAt<StatisticsScreen>(c_statisticsPath))
+        screen->OnButtonPress_FilterLastGame();
+}
+
+void UIController::SetStatisticsFilter_Overall()
+{
+    if (StatisticsScreen* screen = ScreenAt<StatisticsScreen>(c_statisticsPath))
+        screen->OnButtonPress_FilterOverall();
+}
+
+void UIController::OnWindowEnter_AchievementsScreen()
+{
+    Quendle::Core::ClassicLog::Debug("UIController.OnWindowEnter_AchievementsScreen");
+    if (AchievementsScreen* screen = ScreenAt<AchievementsScreen>(c_achievementsPath))
+        screen->OnScreenEntry();
+}
+
+void UIController::OnWindowExit_Achievements()
+{
+    Quendle::Core::ClassicLog::Debug("UIController.OnWindowExit_Achievements");
+    if (AchievementsScreen* screen = ScreenAt<AchievementsScreen>(c_achievementsPath))
+        screen->OnScreenExit();
 }

@@ -101,6 +101,15 @@ public:
     // An animation-event target kept for the graph; does nothing.
     void DisableUIAnimator() {}
 
+    void OnWindowEnter_Statistics();
+    void OnWindowExit_Statistics();
+    void SetStatisticsFilter_LastGame();
+    void SetStatisticsFilter_Overall();
+    void OnWindowEnter_AchievementsScreen();
+    void OnWindowExit_Achievements();
+    static constexpr std::string_view c_statisticsPath = "Menu/Statistics";
+    static constexpr std::string_view c_achievementsPath = "Menu/Achievements";
+
     // The window animator on the UI root; empty until the controller found one.
     Engine::Handle<Engine::Animator> m_animator;
     // The background of the child "Background"; empty until start-up or without one.
