@@ -171,12 +171,13 @@ void AchievementsScreenItem::ShowComplete(std::string_view linesPath)
 
 void AchievementsScreenItem::RefreshLetters(std::string_view alphabet)
 {
-    SetAchievementTextCommon(std::string(), std::string());
+    const std::vector<std::string> letters = CodePoints(alphabet);
+    // The texts name how many letters there are to find.
+    SetAchievementTextCommon(std::to_string(letters.size()), std::string());
     SetTierCommon();
     SetNewBadgeCommon();
     const bool complete = IsComplete();
     const std::vector<std::string> found = complete ? std::vector<std::string>() : FoundItems();
-    const std::vector<std::string> letters = CodePoints(alphabet);
     for (int line = 0; line < 3; ++line) {
         for (int cell = 0; cell < 9; ++cell) {
             Engine::GameObject* node =
@@ -218,8 +219,12 @@ void AchievementsScreenItem_Simple::Refresh()
         const float target = static_cast<float>(data.integer_data) / 100.0f;
         const std::string tier = data.tier >= 2 ? std::to_string(data.tier) : std::string();
         ShowKey(gameObject().Find("Title"), data.name_string_id, ParameterList{FormatArg(tier)});
+        // The Spanish texts give the target as a whole percentage, the English ones format
+        // the fraction themselves.
+        const FormatArg shownTarget =
+            data.type == Type::DictionaryCompletionSp ? FormatArg(data.integer_data) : FormatArg(target);
         ShowKey(gameObject().Find("Body"), complete ? data.complete_string_id : data.incomplete_string_id,
-                ParameterList{FormatArg(target)});
+                ParameterList{shownTarget});
         SetBarCommon(target > 0.0f ? Finite(achievement_state->completion_fraction) / target : 0.0f);
         if (!complete) {
             value1 = Quendle::Core::StringUtils::Format("{0:P2}", FormatArg(Finite(achievement_state->completion_fraction)));
