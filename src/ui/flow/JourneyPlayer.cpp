@@ -318,8 +318,7 @@ Engine::Task JourneyPlayer::VisitDictionary()
 {
     const auto state = [this] { return WindowState(); };
     co_await Frames(20);
-    co_await TapPath("Menu/MainMenu/MenuStrip/Holder/MoreButton");
-    co_await Frames(20);
+    co_await OpenMenuStrip();
     co_await TapPath("Menu/MainMenu/MenuStrip/Holder/LayoutGroup/DictionaryButton");
     if (m_failed)
         co_return;
@@ -361,6 +360,8 @@ Engine::Task JourneyPlayer::VisitDictionary()
     co_await Frames(10);
     co_await TapPath("Menu/Dictionary/BackButton");
     co_await Until([&] { return state() == "MainMenuIdle"; }, 5.0, "the main menu from the dictionary");
+}
+
 Engine::Task JourneyPlayer::OpenMenuStrip()
 {
     const Engine::GameObject* ui = Ui();
