@@ -226,13 +226,13 @@ GameObject& BuildRow(GameObject& parent)
 
 GameObject& BuildLetterButton(GameObject& parent)
 {
-    GameObject& letter = Place("DictionaryFilterItem", parent, 0.0f, 0.0f, 140.0f, 140.0f);
+    GameObject& letter = Place("DictionaryFilterItem", parent, 0.0f, 0.0f, 132.0f, 132.0f);
     Fill(letter, c_white, Engine::Image::c_shapeRounded).SetCornerRadius(30.0f);
     auto& item = letter.AddComponent<DictionaryFilterItem>();
     auto& button = letter.AddComponent<Engine::Button>();
     button.SetTransition(Engine::Button::Transition::Scale);
     Bind(button.AddClickBinding(item, "OnClick"));
-    Label(Centre("Text", letter, 70.0f, 74.0f, 140.0f, 140.0f), std::string(), c_titleFont, 72.0f, c_ground);
+    Label(Stretch("Text", letter), std::string(), c_titleFont, 72.0f, c_ground);
     return letter;
 }
 
