@@ -34,6 +34,8 @@ HttpServer::HttpServer(BackendService& service, RequestLog& log, FaultScript fau
     // Answers go out at once; without this a client that sends its request in two writes
     // waits for the delayed acknowledgement on every keep-alive request.
     m_server->set_tcp_nodelay(true);
+    // An idle keep-alive connection holds a worker; a short wait lets a stop finish quickly.
+    m_server->set_keep_alive_timeout(1);
     Install();
 }
 
@@ -143,10 +145,13 @@ void HttpServer::Install()
     });
 
     m_server->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
-        const double millis =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t_started).count();
-        char timing[32];
-        std::snprintf(timing, sizeof timing, "%.1fms", millis);
+        // Requests refused while being read (a body over the cap) never reach the routing.
+        char timing[32] = "-";
+        if (t_started != std::chrono::steady_clock::time_point{}) {
+            const double millis =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t_started).count();
+            std::snprintf(timing, sizeof timing, "%.1fms", millis);
+        }
         std::string line = request.method + " " + request.path + " " + std::to_string(response.status)
             + " user=" + std::to_string(t_note.userId) + " error=" + std::to_string(t_note.errorCode) + " " + timing;
         if (!t_note.fault.empty()) {
@@ -157,6 +162,7 @@ void HttpServer::Install()
         }
         m_log.Write(line);
         t_note = RequestNote{};
+        t_started = {};
     });
 }
 
