@@ -61,6 +61,8 @@ public:
         return "{\"msg\":" + message + ",\"key\":\"" + c_key + "\",\"hash\":\"" + m_signer.Sign(message) + "\"}";
     }
 
+    BackendService& Service() { return *m_service; }
+
     std::vector<std::int64_t> ids;
     std::vector<std::string> sessions;
     std::string baseUrl;
@@ -249,6 +251,28 @@ void BM_ServerScorePost(benchmark::State& state)
     }
 }
 
+// The same read handed to the service directly, without HTTP: what the request handling
+// itself (envelope, signature, nonce, session, query, answer) costs.
+void BM_ServiceFriendsRead(benchmark::State& state)
+{
+    World& world = World::Get();
+    const std::string arguments =
+        R"("leaderboards":{"name":"QV_Normal","type":"user_and_friends","max_results":100,"with_states":false,"force_get_partition":false,"score_metadata":false})";
+    std::size_t i = 0;
+    const auto started = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        const Answer answer = world.Service().Handle("/leaderboards/get", world.SignedBody(arguments, world.sessions[i++ % c_loggedIn]));
+        if (answer.errorCode != 0) {
+            state.SkipWithError("the read failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    if (s_baselineReadNs > 0) {
+        state.counters["vs_sqlite"] = NanosecondsPerIteration(state, std::chrono::steady_clock::now() - started) / s_baselineReadNs;
+    }
+}
+
 // Records a baseline's time per query for the ratio of the server benchmark after it.
 template <void (*Baseline)(benchmark::State&), double* Slot>
 void Measured(benchmark::State& state)
@@ -262,5 +286,6 @@ void Measured(benchmark::State& state)
 
 BENCHMARK(Measured<BM_SqliteFriendsRows, &s_baselineReadNs>)->Name("BM_SqliteFriendsRows")->UseRealTime();
 BENCHMARK(BM_ServerFriendsRead)->UseRealTime();
+BENCHMARK(BM_ServiceFriendsRead)->UseRealTime();
 BENCHMARK(Measured<BM_SqliteScoreUpsert, &s_baselinePostNs>)->Name("BM_SqliteScoreUpsert")->UseRealTime();
 BENCHMARK(BM_ServerScorePost)->UseRealTime();
