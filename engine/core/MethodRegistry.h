@@ -72,6 +72,8 @@ struct ReferenceDescriptor {
     // component of the field's type (null when it has none).
     std::function<Object*(GameObject&)> pick;
     std::function<void(Component&, Object*)> set;
+    // What the field refers to now (null when empty); copies use it.
+    std::function<Object*(const Component&)> get;
 };
 
 // A field that holds an asset loaded by resource name.
@@ -80,6 +82,8 @@ struct AssetFieldDescriptor {
     // Each answers empty on success, else why the asset cannot be used; check only loads.
     std::function<std::string(std::string_view assetName)> check;
     std::function<std::string(Component&, std::string_view assetName)> set;
+    // Copies the held asset from one component to another; empty for setter-only fields.
+    std::function<void(Component& to, const Component& from)> copy;
 };
 
 // An authored list of calls by name (a button's clicks, a pointer relay's entries).
@@ -104,6 +108,7 @@ std::optional<ArgumentValue> ParseArgument(ArgumentKind kind, std::string_view t
 class ComponentType {
 public:
     using Factory = Component* (*)(GameObject&);
+    using Copier = void (*)(Component& to, const Component& from);
 
     ComponentType(std::string_view name, std::string_view fullName, int executionOrder, Factory factory)
         : m_name(name), m_fullName(fullName), m_executionOrder(executionOrder), m_factory(factory)
@@ -132,6 +137,13 @@ public:
     // Adds a default-made component of this type to `object`; null when the type cannot be
     // made without arguments.
     Component* AddTo(GameObject& object) const { return m_factory != nullptr ? m_factory(object) : nullptr; }
+    // Runs the type's `void CopyFrom(const T&)` when it declares one: the state a copy of a
+    // component takes over beyond its registered fields.
+    void CopyState(Component& to, const Component& from) const
+    {
+        if (m_copier != nullptr)
+            m_copier(to, from);
+    }
 
 private:
     template <typename T>
@@ -141,6 +153,7 @@ private:
     std::string_view m_fullName;
     int m_executionOrder;
     Factory m_factory;
+    Copier m_copier = nullptr;
     std::vector<MethodBinding> m_methods;
     std::vector<FieldDescriptor> m_fields;
     std::vector<ReferenceDescriptor> m_references;
@@ -253,6 +266,9 @@ public:
         reference.set = [member](Component& target, Object* value) {
             static_cast<T&>(target).*member = Handle<U>(dynamic_cast<U*>(value));
         };
+        reference.get = [member](const auto& target) -> Object* {
+            return (static_cast<const T&>(target).*member).Get();
+        };
         m_type.m_references.push_back(std::move(reference));
     }
 
@@ -267,6 +283,9 @@ public:
                                                 return error.empty() ? std::string("cannot be loaded") : error;
                                             static_cast<T&>(target).*member = std::move(loaded);
                                             return std::string();
+                                        },
+                                        [member](Component& to, const Component& from) {
+                                            static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
                                         }});
     }
 
@@ -281,7 +300,8 @@ public:
                                                 return error.empty() ? std::string("cannot be loaded") : error;
                                             (static_cast<T&>(target).*setter)(std::move(loaded));
                                             return std::string();
-                                        }});
+                                        },
+                                        {}});
     }
 
     // `add(self, target, method, argument)` returns whether the call was taken.
@@ -294,6 +314,8 @@ public:
                  return add(static_cast<T&>(self), target, method, argument);
              }});
     }
+
+    void CopyHook(ComponentType::Copier copier) { m_type.m_copier = copier; }
 
 private:
     template <typename A>
@@ -325,10 +347,13 @@ const ComponentType& ComponentTypeOf()
         if constexpr (std::is_default_constructible_v<T>)
             factory = &detail::AddDefault<T, GameObject>;
         auto type = std::make_unique<ComponentType>(T::c_typeName, T::c_fullTypeName, T::c_executionOrder, factory);
-        if constexpr (requires(TypeBinder<T>& binder) { T::BindMembers(binder); }) {
-            TypeBinder<T> binder(*type);
+        TypeBinder<T> binder(*type);
+        if constexpr (requires { T::BindMembers(binder); })
             T::BindMembers(binder);
-        }
+        if constexpr (requires(T& to, const T& from) { to.CopyFrom(from); })
+            binder.CopyHook([](Component& to, const Component& from) {
+                static_cast<T&>(to).CopyFrom(static_cast<const T&>(from));
+            });
         return MethodRegistry::Register(std::move(type));
     }();
     return s_type;

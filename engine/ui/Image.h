@@ -38,6 +38,8 @@ public:
     static constexpr std::string_view c_shapeCircle = "shape:circle";
 
     Image() = default;
+    // What a copy made by Instantiate takes over beyond the registered fields.
+    void CopyFrom(const Image& other) noexcept { m_colour = other.m_colour; }
 
     const Colour& colour() const noexcept { return m_colour; }
     void SetColour(Colour colour) noexcept { m_colour = colour; }

@@ -29,6 +29,15 @@ class RectTransform : public Component {
 
 public:
     RectTransform() = default;
+    // What a copy made by Instantiate takes over.
+    void CopyFrom(const RectTransform& other) noexcept
+    {
+        m_anchorMin = other.m_anchorMin;
+        m_anchorMax = other.m_anchorMax;
+        m_pivot = other.m_pivot;
+        m_anchoredPosition = other.m_anchoredPosition;
+        m_sizeDelta = other.m_sizeDelta;
+    }
 
     Vector2 anchorMin() const noexcept { return m_anchorMin; }
     Vector2 anchorMax() const noexcept { return m_anchorMax; }

@@ -54,6 +54,8 @@ public:
     static constexpr const char* c_defaultFont = "Inter-Regular";
 
     Text() = default;
+    // What a copy made by Instantiate takes over beyond the registered fields.
+    void CopyFrom(const Text& other) noexcept { m_colour = other.m_colour; }
 
     const std::string& text() const noexcept { return m_text; }
     void SetText(std::string text);
