@@ -77,7 +77,7 @@ const ObjectPoolScope::PooledSet* ObjectPoolScope::FindSet(int key) const
     return found != m_poolSets.end() ? &found->second : nullptr;
 }
 
-ObjectPoolScope::PooledSet* ObjectPoolScope::FindSet(int key)
+ObjectPoolScope::PooledSet* ObjectPoolScope::MutableSet(int key)
 {
     const auto found = m_poolSets.find(key);
     return found != m_poolSets.end() ? &found->second : nullptr;
@@ -204,6 +204,18 @@ Engine::Object* ObjectPoolScope::Spawn(Engine::Object& source, SourceKind kind, 
     return instance;
 }
 
+Engine::GameObject* ObjectPoolScope::SpawnGeneric(Engine::GameObject& source, const Engine::Vector3& position,
+                                                  float rotation, bool setActive)
+{
+    return static_cast<Engine::GameObject*>(
+        Spawn(source, SourceKind::SceneObject, Placement{true, position, rotation, nullptr}, setActive));
+}
+
+Engine::GameObject* ObjectPoolScope::SpawnGeneric(Engine::GameObject& source, Engine::GameObject* parent, bool setActive)
+{
+    return static_cast<Engine::GameObject*>(Spawn(source, SourceKind::SceneObject, Placement{false, {}, 0.0f, parent}, setActive));
+}
+
 bool ObjectPoolScope::IsIdle(const PooledSet& set, const Engine::Object& instance) const
 {
     return std::any_of(set.Idle.begin(), set.Idle.end(), [&instance](const auto& idle) { return idle.Refers(instance); });
@@ -214,7 +226,7 @@ void ObjectPoolScope::Despawn(Engine::Object& instance, SourceKind kind)
     Engine::GameObject& object = ObjectOf(instance);
     const int key = kind == SourceKind::Poolable ? static_cast<Poolable&>(instance).m_sourceInstanceID
                                                  : HexToIntParseFast(object.name());
-    PooledSet* set = FindSet(key);
+    PooledSet* set = MutableSet(key);
     if (set == nullptr) {
         Log::Warning(LogID::GAME_OBJECT_POOL(),
                      "Attempting to return non registered object to pool. Did you forget to spawn from ObjectPool?");
@@ -336,7 +348,7 @@ Engine::Task ObjectPoolScope::PrewarmSource(std::shared_ptr<ObjectPoolScope> sco
     FrameTime::RateLimiter limiter(targetRate);
     while (true) {
         // Looked up afresh after every wait: the scope may have ended meanwhile.
-        PooledSet* set = scope->m_disposed ? nullptr : scope->FindSet(key);
+        PooledSet* set = scope->m_disposed ? nullptr : scope->MutableSet(key);
         if (set == nullptr || set->IdleCount() >= count)
             break;
         if (!limiter.CanProcessMoreInThisFrame()) {

@@ -170,7 +170,7 @@ private:
     void Despawn(Engine::Object& instance, SourceKind kind);
     void QueueDespawn(Engine::Object& instance, float delay, bool independentTime);
     PooledSet& SetFor(Engine::Object& source, SourceKind kind);
-    PooledSet* FindSet(int key);
+    PooledSet* MutableSet(int key);
     bool IsIdle(const PooledSet& set, const Engine::Object& instance) const;
     // An inactive copy of the source under the manager, named after the source's key.
     static Engine::Object* MakeTemplate(Engine::Object& source, SourceKind kind, int key);
