@@ -1,5 +1,5 @@
-// Prewarming 500 list rows (a row object with a layout, a background, two texts and a
-// button-like child) under a 4 ms budget (250 fps) on the real clock: the worst frame and
+// Prewarming 500 list rows (a row object with a layout and a background, six text children
+// and a button-like child) under a 4 ms budget (250 fps) on the real clock: the worst frame and
 // the number of frames it took, against cloning all 500 in one frame without a budget.
 
 #include "core/pools/ObjectPoolManager.h"
@@ -26,7 +26,7 @@ Engine::GameObject& MakeRow()
     Engine::GameObject& row = Engine::GameObject::Create("Row");
     row.AddComponent<Engine::RectTransform>();
     row.AddComponent<Engine::Image>();
-    for (const char* name : {"Word", "Definition"}) {
+    for (const char* name : {"Word", "Definition", "Example", "Language", "Count", "Status"}) {
         Engine::GameObject& label = Engine::GameObject::Create(name, &row);
         label.AddComponent<Engine::RectTransform>();
         label.AddComponent<Engine::Text>().SetText("placeholder text");
@@ -41,6 +41,7 @@ Engine::GameObject& MakeRow()
 void Prewarm(benchmark::State& state, unsigned int fps)
 {
     double worstMs = 0.0;
+    double worstSum = 0.0;
     double frames = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -65,12 +66,14 @@ void Prewarm(benchmark::State& state, unsigned int fps)
             ++count;
         }
         worstMs = std::max(worstMs, worst);
+        worstSum += worst;
         frames = count;
         state.PauseTiming();
         }
         state.ResumeTiming();
     }
     state.counters["worst_frame_ms"] = worstMs;
+    state.counters["mean_worst_frame_ms"] = worstSum / static_cast<double>(state.iterations());
     state.counters["frames"] = frames;
 }
 
@@ -78,12 +81,12 @@ void BM_Prewarm500RowsUnder4ms(benchmark::State& state)
 {
     Prewarm(state, 250);
 }
-BENCHMARK(BM_Prewarm500RowsUnder4ms)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Prewarm500RowsUnder4ms)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_Prewarm500RowsWithoutBudget(benchmark::State& state)
 {
     Prewarm(state, 0);
 }
-BENCHMARK(BM_Prewarm500RowsWithoutBudget)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Prewarm500RowsWithoutBudget)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

@@ -1,4 +1,5 @@
-// Extracting every entry of a 10 MB archive (deflated text-like data and stored noise):
+// Extracting every entry of a 10 MB archive (8 MB of text-like data deflated to about 3 MB,
+// and 7 MB of stored noise):
 // our zip reader against Python's zipfile reading the same archive in one process (its own
 // timing, interpreter start excluded). Both from memory.
 
@@ -25,8 +26,8 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
     for i in range(16):
         text = b" ".join(random.choice(words) for _ in range(60000))[:512 * 1024]
         z.writestr("text/%02d.txt" % i, text, compress_type=zipfile.ZIP_DEFLATED)
-    for i in range(4):
-        z.writestr("noise/%d.bin" % i, random.randbytes(512 * 1024), compress_type=zipfile.ZIP_STORED)
+    for i in range(14):
+        z.writestr("noise/%02d.bin" % i, random.randbytes(512 * 1024), compress_type=zipfile.ZIP_STORED)
 )PY";
 
 constexpr const char* c_time = R"PY(
