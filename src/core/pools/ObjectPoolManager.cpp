@@ -184,6 +184,16 @@ void ObjectPoolManager::UnregisterPendingDelayedDespawnScope(ObjectPoolScope& sc
         SetEnabled(false);
 }
 
+void ObjectPoolManager::OnDestroy()
+{
+    SceneSingleton<ObjectPoolManager>::OnDestroy();
+    const std::vector<std::shared_ptr<ObjectPoolScope>> scopes = std::move(m_activeObjectPoolScopes);
+    m_activeObjectPoolScopes.clear();
+    m_pendingDelayedDespawnScopes.clear();
+    for (const auto& scope : scopes)
+        scope->DisposeScope();
+}
+
 void ObjectPoolManager::LateUpdate()
 {
     const double scaled = Engine::Time::time();

@@ -134,6 +134,8 @@ public:
 protected:
     void RegisterInstance() override;
     void LateUpdate() override;
+    // The scopes end with the manager, so that running prewarms stop.
+    void OnDestroy() override;
 
 private:
     ObjectPoolScope* ScopeForSpawn(int scopeID) const;

@@ -348,7 +348,7 @@ Engine::Task ObjectPoolScope::PrewarmSource(std::shared_ptr<ObjectPoolScope> sco
     FrameTime::RateLimiter limiter(targetRate);
     while (true) {
         // Looked up afresh after every wait: the scope may have ended meanwhile.
-        PooledSet* set = scope->m_disposed ? nullptr : scope->MutableSet(key);
+        PooledSet* set = scope->m_disposed || !ObjectPoolManager::Exists() ? nullptr : scope->MutableSet(key);
         if (set == nullptr || set->IdleCount() >= count)
             break;
         if (!limiter.CanProcessMoreInThisFrame()) {

@@ -188,6 +188,29 @@ TEST_F(PrewarmTest, RoutinesOutsideAPrewarmAndScopesEndingMidway)
     EXPECT_FALSE(FrameTime::Instance()->enabled());
 }
 
+TEST_F(PrewarmTest, APrewarmStopsWhenTheManagerGoes)
+{
+    Costly::s_cost = 0.005;
+    auto profile = std::make_shared<ObjectPoolPrewarmerProfile>("Orphan");
+    profile->m_sceneObjectPrewarmData = {{m_plain, 50}};
+    Engine::GameObject& holder = Engine::GameObject::Create("Holder");
+    auto& handler = holder.AddComponent<ObjectPoolScopeHandler>();
+    handler.SetEnabled(false);
+    handler.SetScopeID(4);
+    handler.SetProfile(profile);
+    handler.SetAutoPrewarm(true);
+    handler.SetTargetPrewarmRateLimitFPS(250);
+    handler.SetEnabled(true);
+    Frame(0.016);
+    Engine::Destroy(*m_managerObject);
+    Frame(0.016);
+    Frame(0.016);
+    for (const std::string& line : m_console.Texts())
+        EXPECT_EQ(line.find("Exception"), std::string::npos) << line;
+    EXPECT_EQ(profile->ActiveScopeID, ObjectPoolScope::InvalidScopeID);
+    EXPECT_FALSE(FrameTime::Instance()->enabled());
+}
+
 TEST_F(PrewarmTest, RateLimiterIntervalsAndCaptures)
 {
     const std::pair<unsigned int, std::int64_t> rates[] = {{0, -1}, {60, 16}, {30, 33}, {1000, 1}, {5000, 1}};
