@@ -135,10 +135,11 @@ std::string Obfuscated<P>::ToString() const
 
 template <typename P>
 std::string Obfuscated<P>::ToString(std::string_view format) const
-    requires(!std::is_same_v<P, bool> && !std::is_same_v<P, char16_t>)
 {
     const std::string composite = "{0:" + std::string(format) + "}";
-    if constexpr (std::is_same_v<P, std::uint8_t>)
+    if constexpr (std::is_same_v<P, bool> || std::is_same_v<P, char16_t>)
+        return ToString();
+    else if constexpr (std::is_same_v<P, std::uint8_t>)
         return StringUtils::Format(composite, static_cast<std::int32_t>(Read()));
     else
         return StringUtils::Format(composite, Read());

@@ -73,10 +73,9 @@ public:
     // The platform's text of the plain value: "True"/"False", the character itself, numbers
     // as composite formatting writes them.
     std::string ToString() const override;
-    // The plain value through a format specification ("X8", "N2"...); bool and char have
-    // none. A byte is formatted as a 32-bit integer.
-    std::string ToString(std::string_view format) const
-        requires(!std::is_same_v<P, bool> && !std::is_same_v<P, char16_t>);
+    // The plain value through a format specification ("X8", "N2"...). A byte is formatted
+    // as a 32-bit integer; bool and char have no formats and give their plain text.
+    std::string ToString(std::string_view format) const;
 
     // The stored fields, for inspection.
     Bits MaskedBits() const noexcept { return m_value; }
