@@ -64,11 +64,13 @@ TEST(DevServer, AdminCommandsMakeFriendsOfTwoPlayersByIdOrAlias)
     SignedClient client = DevelopmentClient();
     std::vector<std::int64_t> ids;
     std::vector<std::string> sessions;
+    std::vector<std::string> tokens;
     for (const char* alias : {"Ana", "Bea"}) {
         simdjson::dom::parser parser;
         const auto created = http.Post("/user/login/create", client.Body(R"("login":{"type":"guid"})"), "application/json");
         ASSERT_TRUE(created);
         const std::string token(parser.parse(created->body)["user"]["services"].at(0)["token"].get_string().value());
+        tokens.push_back(token);
         const auto login = http.Post(
             "/user/login/login",
             client.Body(R"("login":{"platform":"android","type":"guid","token":")" + token + "\"}"), "application/json");
@@ -93,6 +95,18 @@ TEST(DevServer, AdminCommandsMakeFriendsOfTwoPlayersByIdOrAlias)
     ASSERT_TRUE(friends);
     simdjson::dom::parser parser;
     EXPECT_EQ(parser.parse(friends->body)["friends"].at(0)["id"].get_int64().value(), ids[0]) << friends->body;
+
+    // The request log names the calls but none of the sessions or tokens they carried.
+    std::ifstream log(server.LogPath());
+    std::stringstream lines;
+    lines << log.rdbuf();
+    EXPECT_NE(lines.str().find("POST /user/login/friendslist 200 user=" + std::to_string(ids[1])), std::string::npos);
+    for (const auto& session : sessions) {
+        EXPECT_EQ(lines.str().find(session), std::string::npos);
+    }
+    for (const auto& token : tokens) {
+        EXPECT_EQ(lines.str().find(token), std::string::npos);
+    }
 }
 
 TEST(DevServer, ServesPayloadsFromItsConfigurationFolderAndNothingBeside)
