@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <any>
 #include <map>
 #include <optional>
 #include <random>
@@ -145,6 +146,45 @@ TEST(SerializableDictionaryTest, EnumeratorsFollowTheVersion)
     dictionary.Set(1, 1);
     EXPECT_EQ(ErrorOf([&] { stale.MoveNext(); }), "InvalidOperation_EnumFailedVersion");
     EXPECT_EQ(ErrorOf([&] { stale.Reset(); }), "InvalidOperation_EnumFailedVersion");
+}
+
+TEST(SerializableDictionaryTest, UntypedAccessTestsTypesAtRunTime)
+{
+    SerializableCollections::SerializableDictionary<std::string, int> dictionary;
+    dictionary.AddUntyped(std::string("a"), 1);
+    dictionary.SetUntyped(std::string("b"), std::any());
+    EXPECT_EQ(dictionary.Get("b"), 0);
+    EXPECT_EQ(std::any_cast<int>(dictionary.GetUntyped(std::string("a"))), 1);
+    EXPECT_FALSE(dictionary.GetUntyped(42).has_value());
+    EXPECT_FALSE(dictionary.GetUntyped(std::string("zz")).has_value());
+    EXPECT_FALSE(dictionary.ContainsUntyped(42));
+    dictionary.RemoveUntyped(42);
+    EXPECT_EQ(dictionary.Count(), 2);
+    const auto paramOf = [&](auto call) {
+        try {
+            call();
+        } catch (const ArgumentError& error) {
+            return std::string(error.what()) + "/" + error.ParamName();
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ(paramOf([&] { dictionary.SetUntyped(42, 1); }), "Arg_WrongType/key");
+    EXPECT_EQ(paramOf([&] { dictionary.AddUntyped(std::string("c"), 1.5); }), "Arg_WrongType/value");
+    EXPECT_EQ(paramOf([&] { dictionary.GetUntyped(std::any()); }), "Value cannot be null./key");
+    EXPECT_EQ(paramOf([&] { dictionary.AddUntyped(std::string("a"), 2); }), "Argument_AddingDuplicate/");
+
+    auto entries = dictionary.GetUntypedEnumerator();
+    EXPECT_EQ(ErrorOf([&] { entries.UntypedCurrent(); }), "InvalidOperation_EnumOpCantHappen");
+    ASSERT_TRUE(entries.MoveNext());
+    const auto entry = std::any_cast<decltype(dictionary)::DictionaryEntry>(entries.UntypedCurrent());
+    EXPECT_EQ(std::any_cast<std::string>(entry.Key), "a");
+    EXPECT_EQ(entries.Key(), "a");
+    auto pairs = dictionary.GetEnumerator();
+    ASSERT_TRUE(pairs.MoveNext());
+    EXPECT_EQ((std::any_cast<std::pair<std::string, int>>(pairs.UntypedCurrent()).second), 1);
+    std::vector<std::any> objects(3);
+    dictionary.CopyToUntyped(objects, 1);
+    EXPECT_EQ((std::any_cast<std::pair<std::string, int>>(objects[2]).first), "b");
 }
 
 TEST(SerializableDictionaryTest, TrimExcessAndCopyTo)

@@ -16,6 +16,10 @@
 // present key, Get of a missing one, an enumerator stepped after the dictionary changed.
 // Every change but growth and TrimExcess moves the version on.
 //
+// The untyped interface takes keys and values as std::any, tested at run time (an empty any
+// is an absent key or value): a key of another type reads as nothing, and writing one, or a
+// value of another type, raises "Arg_WrongType".
+//
 // Persisted state: GetState() hands out the eight persisted fields; Restore() takes them
 // back after checking that they describe a sound table (equal array lengths, counts and
 // links in range, chains and the free list without cycles, every live entry on the chain of
@@ -28,6 +32,7 @@
 #include "core/collections/SerializableCollections/StateCheck.h"
 
 #include <algorithm>
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <iterator>
@@ -54,6 +59,14 @@ public:
         std::int32_t freeCount = 0;
         std::int32_t freeList = -1;
     };
+
+    // An untyped key and value.
+    struct DictionaryEntry {
+        std::any Key;
+        std::any Value;
+    };
+    // What an enumerator's untyped current item is.
+    enum class EnumeratorMode { DictEntry = 1, KeyValuePair = 2 };
 
     class Enumerator;
     class KeyCollection;
@@ -131,6 +144,58 @@ public:
     }
 
     Enumerator GetEnumerator() const { return Enumerator(*this); }
+
+    // Untyped access. An absent key raises ArgumentNullError("key") everywhere.
+    static bool IsCompatibleKey(const std::any& key)
+    {
+        const TKey* typed = std::any_cast<TKey>(&key);
+        if (!key.has_value() || (typed != nullptr && detail::IsAbsent(*typed)))
+            throw ArgumentNullError("key");
+        return typed != nullptr;
+    }
+    // The value as an any, or an empty any for a key of another type or one not present.
+    std::any GetUntyped(const std::any& key) const
+    {
+        if (!IsCompatibleKey(key))
+            return {};
+        const TValue* found = Find(*std::any_cast<TKey>(&key));
+        return found != nullptr ? std::any(*found) : std::any();
+    }
+    void SetUntyped(const std::any& key, const std::any& value)
+    {
+        const auto [typedKey, typedValue] = Untyped(key, value);
+        Set(typedKey, typedValue);
+    }
+    void AddUntyped(const std::any& key, const std::any& value)
+    {
+        const auto [typedKey, typedValue] = Untyped(key, value);
+        Add(typedKey, typedValue);
+    }
+    bool ContainsUntyped(const std::any& key) const { return IsCompatibleKey(key) && ContainsKey(*std::any_cast<TKey>(&key)); }
+    void RemoveUntyped(const std::any& key)
+    {
+        if (IsCompatibleKey(key))
+            Remove(*std::any_cast<TKey>(&key));
+    }
+    bool IsFixedSize() const noexcept { return false; }
+    bool IsSynchronized() const noexcept { return false; }
+    Enumerator GetUntypedEnumerator() const { return Enumerator(*this, EnumeratorMode::DictEntry); }
+    // The live entries in slot order, as untyped entries, or as pairs held in anys.
+    void CopyToUntyped(std::span<DictionaryEntry> array, std::int32_t index) const
+    {
+        CheckCopyRange(array.size(), index, Count());
+        std::size_t at = static_cast<std::size_t>(index);
+        for (const auto& pair : *this)
+            array[at++] = DictionaryEntry{pair.first, pair.second};
+    }
+    void CopyToUntyped(std::span<std::any> array, std::int32_t index) const
+    {
+        CheckCopyRange(array.size(), index, Count());
+        std::size_t at = static_cast<std::size_t>(index);
+        for (const auto& pair : *this)
+            array[at++] = pair;
+    }
+
     KeyCollection Keys() const { return KeyCollection(*this); }
     ValueCollection Values() const { return ValueCollection(*this); }
 
@@ -187,7 +252,10 @@ public:
     class Enumerator {
     public:
         Enumerator() = default;
-        explicit Enumerator(const SerializableDictionary& dictionary) : m_dictionary(&dictionary), m_version(dictionary.m_version) {}
+        explicit Enumerator(const SerializableDictionary& dictionary, EnumeratorMode mode = EnumeratorMode::KeyValuePair)
+            : m_dictionary(&dictionary), m_version(dictionary.m_version), m_mode(mode)
+        {
+        }
         // Steps to the next live entry; a changed dictionary raises "InvalidOperation_EnumFailedVersion".
         bool MoveNext()
         {
@@ -206,13 +274,30 @@ public:
         }
         // The current pair; the empty pair before the first step and after the end.
         const KeyValuePair& Current() const noexcept { return m_current; }
-        // Like Current, but before the first step or after the end raises
+        // The untyped current item (an entry or a pair, by the enumerator's mode), and the
+        // current entry, key and value; before the first step and after the end they raise
         // "InvalidOperation_EnumOpCantHappen".
-        const KeyValuePair& Entry() const
+        std::any UntypedCurrent() const
         {
-            if (m_index == 0 || m_index == m_dictionary->m_state.count + 1)
-                throw InvalidOperationError(SR::InvalidOperation_EnumOpCantHappen);
+            CheckPosition();
+            if (m_mode == EnumeratorMode::DictEntry)
+                return DictionaryEntry{m_current.first, m_current.second};
             return m_current;
+        }
+        DictionaryEntry Entry() const
+        {
+            CheckPosition();
+            return DictionaryEntry{m_current.first, m_current.second};
+        }
+        const TKey& Key() const
+        {
+            CheckPosition();
+            return m_current.first;
+        }
+        const TValue& Value() const
+        {
+            CheckPosition();
+            return m_current.second;
         }
         void Reset()
         {
@@ -228,9 +313,15 @@ public:
             if (m_version != m_dictionary->m_version)
                 throw InvalidOperationError(SR::InvalidOperation_EnumFailedVersion);
         }
+        void CheckPosition() const
+        {
+            if (m_index == 0 || m_index == m_dictionary->m_state.count + 1)
+                throw InvalidOperationError(SR::InvalidOperation_EnumOpCantHappen);
+        }
 
         const SerializableDictionary* m_dictionary = nullptr;
         std::int32_t m_version = 0;
+        EnumeratorMode m_mode = EnumeratorMode::KeyValuePair;
         std::int32_t m_index = 0;
         KeyValuePair m_current{};
     };
@@ -303,6 +394,22 @@ private:
     SerializableDictionary(std::int32_t staticCapacity, bool forceSize) { Initialize(staticCapacity, forceSize); }
 
     static std::size_t Index(std::int32_t i) noexcept { return static_cast<std::size_t>(i); }
+
+    // The typed key and value of an untyped write, or the error that refuses it.
+    static std::pair<TKey, TValue> Untyped(const std::any& key, const std::any& value)
+    {
+        if (!key.has_value())
+            throw ArgumentNullError("key");
+        const TKey* typedKey = std::any_cast<TKey>(&key);
+        if (typedKey == nullptr)
+            throw ArgumentError(SR::Arg_WrongType, "key");
+        if (!value.has_value())
+            return {*typedKey, TValue()};
+        const TValue* typedValue = std::any_cast<TValue>(&value);
+        if (typedValue == nullptr)
+            throw ArgumentError(SR::Arg_WrongType, "value");
+        return {*typedKey, *typedValue};
+    }
 
     static void CheckCopyRange(std::size_t length, std::int32_t index, std::int32_t needed)
     {
