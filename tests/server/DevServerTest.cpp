@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace Zindle::Server::Testing {
 namespace {
@@ -20,6 +21,24 @@ SignedClient DevelopmentClient()
     const std::vector<std::uint8_t> mask = {0x5a, 0x1b, 0x3c, 0x4d, 0x5e, 0x6f, 0x70, 0x81,
                                             0x92, 0xa3, 0xb4, 0xc5, 0xd6, 0xe7, 0xf8, 0x09};
     return SignedClient("zindle-dev", "zindle-dev-secret-01", mask);
+}
+
+// The request log as it stands once `line` is in it: a request's line is written after its
+// answer goes out, so a test that has its answer may still be a moment ahead of the log.
+std::string LogOnceItHolds(const Zindle::Testing::DevServer& server, const std::string& line)
+{
+    std::string text;
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        std::ifstream log(server.LogPath());
+        std::stringstream lines;
+        lines << log.rdbuf();
+        text = lines.str();
+        if (text.find(line) != std::string::npos) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return text;
 }
 
 TEST(DevServer, RunsTheProgramWhichAnswersTheHandshakeOverHttp)
@@ -48,10 +67,7 @@ TEST(DevServer, RunsTheProgramWhichAnswersTheHandshakeOverHttp)
         EXPECT_EQ(huge->status, 413);
         EXPECT_TRUE(http.Post("/time", client.Body(""), "application/json"));
 
-        std::ifstream log(server.LogPath());
-        std::stringstream lines;
-        lines << log.rdbuf();
-        EXPECT_NE(lines.str().find("POST /handshake 200"), std::string::npos);
+        EXPECT_NE(LogOnceItHolds(server, "POST /handshake 200").find("POST /handshake 200"), std::string::npos);
     }
     EXPECT_FALSE(std::filesystem::exists(dataDir));
 }
@@ -97,15 +113,14 @@ TEST(DevServer, AdminCommandsMakeFriendsOfTwoPlayersByIdOrAlias)
     EXPECT_EQ(parser.parse(friends->body)["friends"].at(0)["id"].get_int64().value(), ids[0]) << friends->body;
 
     // The request log names the calls but none of the sessions or tokens they carried.
-    std::ifstream log(server.LogPath());
-    std::stringstream lines;
-    lines << log.rdbuf();
-    EXPECT_NE(lines.str().find("POST /user/login/friendslist 200 user=" + std::to_string(ids[1])), std::string::npos);
+    const std::string line = "POST /user/login/friendslist 200 user=" + std::to_string(ids[1]);
+    const std::string log = LogOnceItHolds(server, line);
+    EXPECT_NE(log.find(line), std::string::npos);
     for (const auto& session : sessions) {
-        EXPECT_EQ(lines.str().find(session), std::string::npos);
+        EXPECT_EQ(log.find(session), std::string::npos);
     }
     for (const auto& token : tokens) {
-        EXPECT_EQ(lines.str().find(token), std::string::npos);
+        EXPECT_EQ(log.find(token), std::string::npos);
     }
 }
 
