@@ -50,6 +50,9 @@ public:
     // ServerAddress::IsAcceptableOverride); empty removes it.
     static void SetServerOverride(std::string url);
     static const std::string& ServerOverride();
+    // The hosts a handshake may name over https: those of the production and QA addresses
+    // and of the override.
+    static std::vector<std::string> ConfiguredHosts();
 };
 
 } // namespace Quendle::Corvane

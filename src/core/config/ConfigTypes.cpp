@@ -1,6 +1,7 @@
 #include "core/config/ConfigTypes.h"
 
 #include "core/config/ConfigManager.h"
+#include "core/config/CorvaneConfig.h"
 #include "core/config/LinkConfig.h"
 #include "core/config/ProjectConfig.h"
 #include "core/config/StorageConfig.h"
@@ -18,6 +19,7 @@ void ConfigTypes::Register()
         Engine::DataAssetRegistry::Register<ConfigManager>();
         Engine::DataAssetRegistry::Register<Storage::StorageConfig>();
         Engine::DataAssetRegistry::Register<LinkConfig>();
+        Engine::DataAssetRegistry::Register<CorvaneConfig>();
     });
 }
 

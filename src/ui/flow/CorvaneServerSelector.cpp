@@ -9,19 +9,19 @@ CorvaneInitialisationChecker* s_checker = nullptr;
 
 } // namespace
 
-void CorvaneServerSelector::BindMembers(Engine::TypeBinder<CorvaneServerSelector>& binder)
-{
-    binder.Field("m_productionServer", &CorvaneServerSelector::m_productionServer);
-    binder.Field("m_qaServer", &CorvaneServerSelector::m_qaServer);
-}
-
 void CorvaneServerSelector::Start()
 {
+    if (!m_productionServer)
+        m_productionServer = Quendle::Corvane::ConnectionConfig::Production();
+    if (!m_qaServer)
+        m_qaServer = Quendle::Corvane::ConnectionConfig::QA();
     if (auto* manager = gameObject().GetComponent<Quendle::Corvane::CorvaneManager>())
         manager->Connect(m_productionServer);
 }
 
 bool CorvaneInitialisationChecker::IsInitialised() { return s_checker != nullptr && s_checker->is_initialised; }
+
+void CorvaneInitialisationChecker::OnCorvaneInitialised(Quendle::Corvane::CorvaneManager&) { is_initialised = true; }
 
 void CorvaneInitialisationChecker::Awake()
 {
@@ -35,9 +35,9 @@ void CorvaneInitialisationChecker::Awake()
         return;
     }
     Engine::Handle<CorvaneInitialisationChecker> self(this);
-    manager->Initialised.Add([self](Quendle::Corvane::CorvaneManager&) {
+    manager->Initialised.Add([self](Quendle::Corvane::CorvaneManager& initialised) {
         if (CorvaneInitialisationChecker* checker = self.Get())
-            checker->is_initialised = true;
+            checker->OnCorvaneInitialised(initialised);
     });
 }
 
