@@ -3,6 +3,8 @@
 // Leaving always goes through the same close sequence (pause, focus lost, quit), because
 // pause is where the game writes its state.
 
+#include "backend/transport/ConnectionConfig.h"
+#include "backend/transport/ServerAddress.h"
 #include "core/config/BuildIdentity.h"
 #include "core/config/ProjectConfig.h"
 #include "core/config/StorageConfig.h"
@@ -39,6 +41,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -69,7 +72,10 @@ constexpr const char* c_usage =
     "                    one as DIR/final.png when the game quits\n"
     "  --language NAME   show the game in NAME instead of the device's language: english,\n"
     "                    french, german, japanese, russian, thai ... (an unknown NAME lists\n"
-    "                    them all)\n";
+    "                    them all)\n"
+    "  --server URL      talk to the backend at URL instead of the production server: https,\n"
+    "                    or http on this machine (127.0.0.1, [::1], localhost); the\n"
+    "                    environment variable ZINDLE_SERVER does the same (this option wins)\n";
 
 constexpr double c_framesPerSecond = 60.0;
 // The log file in the data folder; when full it becomes zindle.log.1.
@@ -83,6 +89,7 @@ struct GameOptions {
     std::optional<std::uint32_t> seed;
     std::optional<std::string> capture;
     std::optional<std::string> language;
+    std::optional<std::string> server;
     std::string error;
 };
 
@@ -146,6 +153,10 @@ GameOptions ParseGameOptions(const std::vector<std::string>& arguments)
                     options.language = std::string(value);
                 }
             }
+        } else if (argument == "--server") {
+            if (takeValue()) {
+                options.server = std::string(value);
+            }
         } else if (argument == "--seed") {
             std::uint32_t seed = 0;
             if (takeValue() && !ParseNumber(value, seed)) {
@@ -194,6 +205,14 @@ int main(int argc, char** argv)
         std::fputs(c_usage, stdout);
         return 0;
     }
+    if (!options.server) {
+        if (const char* fromEnvironment = std::getenv("ZINDLE_SERVER"); fromEnvironment != nullptr && fromEnvironment[0] != '\0')
+            options.server = std::string(fromEnvironment);
+    }
+    if (options.error.empty() && options.server && !Quendle::Corvane::ServerAddress::IsAcceptableOverride(*options.server)) {
+        options.error = "the backend address " + *options.server +
+                        " must be https, or http on this machine (127.0.0.1, [::1], localhost)";
+    }
     if (!options.error.empty()) {
         std::fprintf(stderr, "zindle: %s\n\n%s", options.error.c_str(), c_usage);
         return 2;
@@ -202,6 +221,8 @@ int main(int argc, char** argv)
     Engine::Console::SetTerminalSeverity(options.verbose ? Engine::ConsoleSeverity::Info
                                                          : Engine::ConsoleSeverity::Warning);
     platformOptions.Apply();
+    if (options.server)
+        Quendle::Corvane::ConnectionConfig::SetServerOverride(*options.server);
     if (const auto status = Engine::DataFolder::Ensure(); !status) {
         std::fprintf(stderr, "zindle: cannot use the data folder %s: %s\n",
                      Engine::DataFolder::Path().c_str(), status.Text().c_str());

@@ -8,6 +8,20 @@ trap 'rm -rf "$work"' EXIT
 
 "$zindle" --help | grep -q -- "--frames N"
 "$zindle" --help | grep -q -- "--verbose"
+"$zindle" --help | grep -q -- "--server URL"
+
+# A backend address must be https, or http on this machine; the option wins over the variable.
+for bad in "http://example.com" "ftp://127.0.0.1" "https://user@host.example" "127.0.0.1:8080"; do
+  set +e
+  "$zindle" --headless --frames 1 --server "$bad" >/dev/null 2>"$work/err"; rc=$?
+  set -e
+  [ "$rc" -eq 2 ] || { echo "--server $bad gave exit $rc"; exit 1; }
+  grep -q "must be https" "$work/err" || { echo "--server $bad: no reason given"; cat "$work/err"; exit 1; }
+done
+set +e
+ZINDLE_SERVER="http://example.com" "$zindle" --headless --frames 1 >/dev/null 2>&1; rc=$?
+set -e
+[ "$rc" -eq 2 ] || { echo "a bad ZINDLE_SERVER gave exit $rc"; exit 1; }
 
 set +e
 "$zindle" --frames lots >/dev/null 2>"$work/err"; rc=$?

@@ -1,5 +1,6 @@
 #include "ui/flow/GameScene.h"
 
+#include "backend/services/LocalisedForcedUpgradeHandler.h"
 #include "backend/transport/CorvaneManager.h"
 #include "engine/anim/AnimatedProperty.h"
 #include "engine/anim/Animator.h"
@@ -248,7 +249,12 @@ GameObject& Build()
     GameObject::Create("EventSystem").AddComponent<Engine::EventSystem>();
 
     GameObject& backend = GameObject::Create("Corvane");
-    backend.AddComponent<Quendle::Corvane::CorvaneManager>();
+    auto& upgrade = backend.AddComponent<Quendle::Corvane::AppIntegration::LocalisedForcedUpgradeHandler>();
+    upgrade.SetTitle("ID_FORCE_UPGRADE_TITLE");
+    upgrade.SetBody("ID_FORCE_UPGRADE_BODY");
+    upgrade.SetButton("ID_FORCE_UPGRADE_BUTTON");
+    auto& manager = backend.AddComponent<Quendle::Corvane::CorvaneManager>();
+    manager.m_upgradeHandler = Engine::Handle<Quendle::Corvane::AppIntegration::ForceUpgradeHandler>(&upgrade);
     backend.AddComponent<CorvaneServerSelector>();
     backend.AddComponent<CorvaneInitialisationChecker>();
 
