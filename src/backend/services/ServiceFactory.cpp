@@ -1,11 +1,12 @@
 #include "backend/services/ServiceFactory.h"
 
+#include "backend/login/DeviceService.h"
 #include "backend/login/UserService.h"
 #include "backend/services/LeaderboardService.h"
 #include "backend/services/MessagingService.h"
 #include "backend/services/RemoteConfigService.h"
+#include "backend/services/TimeService.h"
 
-#include <type_traits>
 
 namespace Quendle::Corvane {
 
@@ -15,29 +16,6 @@ template <typename T>
 ServiceFactory::Constructor Make()
 {
     return [] { return std::static_pointer_cast<OnlineService>(std::make_shared<T>()); };
-}
-
-// Remote configuration without a live service in this build: nothing new ever arrives, so
-// the game runs on its built-in and stored settings.
-class OfflineRemoteConfigService final : public RemoteConfigService {
-public:
-    std::shared_ptr<AsyncCorvaneOperation<bool>> RequestLatestConfig(bool, ConfigsRetrieved onConfigsRetrieved) override
-    {
-        auto operation = std::make_shared<AsyncCorvaneOperation<bool>>();
-        operation->Complete(false);
-        if (onConfigsRetrieved)
-            onConfigsRetrieved(false);
-        return operation;
-    }
-};
-
-template <typename T = RemoteConfigService>
-ServiceFactory::Constructor MakeRemoteConfig()
-{
-    if constexpr (std::is_abstract_v<T>)
-        return Make<OfflineRemoteConfigService>();
-    else
-        return Make<T>();
 }
 
 } // namespace
@@ -51,8 +29,10 @@ ServiceFactory& ServiceFactory::Instance()
 ServiceFactory::ServiceFactory()
 {
     RegisterServiceConstructor({"User", "1.0"}, Make<UserService>());
+    RegisterServiceConstructor({"Time", "1.0"}, Make<TimeService>());
     RegisterServiceConstructor({"Leaderboard", "1.0"}, Make<Services::Deprecated::V1::LeaderboardService>());
-    RegisterServiceConstructor({"RemoteConfig", "1.0"}, MakeRemoteConfig());
+    RegisterServiceConstructor({"RemoteConfig", "1.0"}, Make<RemoteConfigService>());
+    RegisterServiceConstructor({"Device", "1.0"}, Make<DeviceService>());
     RegisterServiceConstructor({"Messaging", "1.0"}, Make<Services::Deprecated::V1::MessagingService>());
     RegisterServiceConstructor({"Messaging", "1.1"}, Make<Services::Deprecated::V1_1::MessagingService>());
     RegisterServiceConstructor({"Messaging", "1.2"}, Make<MessagingService>());

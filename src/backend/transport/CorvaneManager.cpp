@@ -4,7 +4,9 @@
 #include "backend/login/UserService.h"
 #include "backend/services/CorvaneSupportInfoProvider.h"
 #include "backend/services/ForceUpgradeHandler.h"
+#include "backend/services/RemoteConfigService.h"
 #include "backend/services/ServiceFactory.h"
+#include "backend/services/WWWDownloader.h"
 #include "backend/transport/CoreObjectManager.h"
 #include "backend/transport/LogID.h"
 #include "backend/transport/Request.h"
@@ -104,13 +106,23 @@ void CorvaneManager::Initialise()
 {
     CoreObjectManager::SetServiceManager(this);
     CoreObjectManager::SetServerConnection(this);
+    WWWDownloader* downloader = gameObject().GetComponent<WWWDownloader>();
+    if (downloader == nullptr) {
+        downloader = &gameObject().AddComponent<WWWDownloader>();
+        downloader->SetAllowedHosts(ConnectionConfig::ConfiguredHosts());
+    }
+    m_downloader = downloader;
+    CoreObjectManager::SetDownloader(downloader);
     if (m_connectionConfig)
         CreateTransport();
 
     const std::shared_ptr<ServiceVersionConfig> list = m_servicesUsed ? m_servicesUsed : ServiceVersionConfig::DefaultConfig();
     for (const ServiceVersionConfig::ServiceVersion& entry : list->SelectedServices) {
-        if (std::shared_ptr<OnlineService> service = ServiceFactory::Instance().ConstructService(entry))
+        if (std::shared_ptr<OnlineService> service = ServiceFactory::Instance().ConstructService(entry)) {
+            if (auto remoteConfig = std::dynamic_pointer_cast<RemoteConfigService>(service))
+                remoteConfig->SetDownloader(downloader);
             m_services.push_back(std::move(service));
+        }
     }
 
     if (!m_upgradeHandler) {
@@ -143,6 +155,8 @@ void CorvaneManager::OnDestroy()
 {
     CoreObjectManager::Release(static_cast<const IRequestManager*>(this));
     CoreObjectManager::Release(static_cast<const IOnlineServiceManager*>(this));
+    // Compared, never read: the downloader may already be gone.
+    CoreObjectManager::Release(m_downloader);
     m_retiredTransports.clear();
     m_requestManager.reset();
 }

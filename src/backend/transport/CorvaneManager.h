@@ -2,7 +2,8 @@
 // The scene component that owns the backend connection.
 //
 // When enabled (once) it registers itself in CoreObjectManager as the request sender and
-// the service registry, builds the configured services through ServiceFactory (the list in
+// the service registry (and the WWWDownloader on its object, added when missing, as the
+// payload downloader, which downloads only from the backend's hosts), builds the configured services through ServiceFactory (the list in
 // m_servicesUsed, or ServiceVersionConfig::DefaultConfig when there is none), installs the
 // upgrade handler for OldAppVersion (a built-in one reading "APP MUST SET" when none was
 // set), raises Initialised, starts every service in list order and registers the support
@@ -56,6 +57,7 @@ namespace Quendle::Corvane {
 namespace AppIntegration {
 class ForceUpgradeHandler;
 }
+class WWWDownloader;
 
 class CorvaneManager : public Engine::Component,
                        public IRequestManager,
@@ -108,6 +110,8 @@ public:
     std::string GetServerURL() const;
     RequestHasher GetHasher() const;
     bool IsInitialised() const noexcept { return m_initialised; }
+    // This manager as the connection game code sends through.
+    IRequestManager& Connection() noexcept { return *this; }
     const std::shared_ptr<ConnectionConfig>& CurrentConnectionConfig() const { return m_connectionConfig; }
     WWWRequestManager* Transport() const { return m_requestManager.get(); }
 
@@ -163,6 +167,7 @@ private:
     std::optional<RequestHasher::Mask> m_controlBytes;
     std::optional<std::vector<std::string>> m_allowedHosts;
     HandleRequestError m_upgradeErrorHandler;
+    const WWWDownloader* m_downloader = nullptr;
 };
 
 } // namespace Quendle::Corvane

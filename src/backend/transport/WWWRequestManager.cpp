@@ -269,31 +269,27 @@ bool WWWRequestManager::Step(std::size_t index, float deltaTime)
         Finish(current, RequestStatus(Error::Unknown, current.web.Error(), current.web.ResponseCode()), std::nullopt);
         return true;
     }
-    const std::int64_t code = current.web.ResponseCode();
-    const std::span<const std::uint8_t> bytes = current.web.Body();
-    if (!IsCompleteJson(bytes)) {
-        Finish(current, RequestStatus(Error::Unknown, "Malformed answer (not complete JSON)", code), std::nullopt);
-        return true;
-    }
+    AnswerOutcome outcome = MapAnswer(current.web.Body(), current.web.ResponseCode());
+    Finish(current, std::move(outcome.status), std::move(outcome.response));
+    return true;
+}
+
+WWWRequestManager::AnswerOutcome WWWRequestManager::MapAnswer(std::span<const std::uint8_t> bytes, std::int64_t code)
+{
+    if (!IsCompleteJson(bytes))
+        return {RequestStatus(Error::Unknown, "Malformed answer (not complete JSON)", code), std::nullopt};
     Core::JSONValue decoded = Core::JSON::Deserialise(bytes);
     Core::JSONObject* object = decoded.AsObject();
-    if (object == nullptr) {
-        Finish(current, RequestStatus(Error::Unknown, "Malformed answer (not a JSON object)", code), std::nullopt);
-        return true;
-    }
+    if (object == nullptr)
+        return {RequestStatus(Error::Unknown, "Malformed answer (not a JSON object)", code), std::nullopt};
     if (const Core::JSONValue* error = object->Find("error")) {
         const Core::JSONObject* errorObject = error->AsObject();
-        if (errorObject == nullptr) {
-            Finish(current, RequestStatus(Error::Unknown, "Malformed answer (\"error\" is not an object)", code),
-                   std::nullopt);
-            return true;
-        }
+        if (errorObject == nullptr)
+            return {RequestStatus(Error::Unknown, "Malformed answer (\"error\" is not an object)", code), std::nullopt};
         RequestStatus status(*errorObject, code);
-        Finish(current, std::move(status), std::move(*object));
-        return true;
+        return {std::move(status), std::move(*object)};
     }
-    Finish(current, RequestStatus(Error::None, "", code), std::move(*object));
-    return true;
+    return {RequestStatus(Error::None, "", code), std::move(*object)};
 }
 
 void WWWRequestManager::UpdateRequests()

@@ -96,6 +96,13 @@ public:
     // The body of a request, or none when it cannot be built.
     std::optional<std::vector<std::uint8_t>> BuildBody(const Request& request);
 
+    // What a finished, unfailed transfer's answer means (the rules above).
+    struct AnswerOutcome {
+        RequestStatus status;
+        std::optional<Core::JSONObject> response;
+    };
+    static AnswerOutcome MapAnswer(std::span<const std::uint8_t> bytes, std::int64_t httpStatusCode);
+
     // Replace the CSPRNG and the app version's source (tests only).
     void SetRandomSource(RandomSource random) { m_random = std::move(random); }
     void SetAppVersionSource(std::function<std::string()> source) { m_appVersion = std::move(source); }
