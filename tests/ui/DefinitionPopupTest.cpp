@@ -136,8 +136,13 @@ TEST_F(DefinitionPopupTest, TranslationHeadlineTextsCellsAndViewedMark)
     EXPECT_EQ(Cells().Child(1).Find("Full/Word")->GetComponent<Engine::Text>()->text(), "LAPY");
     EXPECT_FALSE(Cells().Child(1).Find("Full/NewBadge")->activeSelf());
 
+    const float full = m_node->Find("Panel/Word")->GetComponent<Engine::Text>()->fontSize();
+    play->translation = "ENTRETENERSE";
+    m_popup->Refresh();
+    EXPECT_LT(m_node->Find("Panel/Word")->GetComponent<Engine::Text>()->fontSize(), full * 0.8f);
     m_popup->SetWordLanguage(1);
     EXPECT_EQ(TextAt("Panel/Word"), "PLAY");
+    EXPECT_FLOAT_EQ(m_node->Find("Panel/Word")->GetComponent<Engine::Text>()->fontSize(), full);
     EXPECT_EQ(TextAt("Panel/Example"), "the children like to <color=black>play</color>");
     EXPECT_EQ(TextAt("Panel/OtherWordsTitle"), "Other words that use these letters:");
     // The popup keeps its own language; the profile's stays.

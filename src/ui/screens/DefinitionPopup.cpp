@@ -201,6 +201,7 @@ void DefinitionPopup::Refresh()
     const bool ownLanguage = Shown(word.language) == m_definitionLanguage;
     const std::string headline = ownLanguage ? word.letters : word.translation;
     SetText(c_word, headline);
+    FitHeadline(headline);
     const std::string& definition = spanish ? word.definition_es : word.definition_en;
     SetText(c_definition, definition);
     const std::string& example = spanish ? word.example_es : word.example_en;
@@ -298,4 +299,21 @@ void DefinitionPopup::ShowNode(std::string_view path, bool shown)
 {
     if (Engine::GameObject* node = gameObject().Find(path))
         node->SetActive(shown);
+}
+
+void DefinitionPopup::FitHeadline(const std::string& headline)
+{
+    Engine::GameObject* node = gameObject().Find(c_word);
+    Engine::Text* label = node != nullptr ? node->GetComponent<Engine::Text>() : nullptr;
+    if (label == nullptr)
+        return;
+    if (m_headlineSize <= 0.0f)
+        m_headlineSize = label->fontSize();
+    // Four-letter words show at full size; a long translation is set smaller to fit the card.
+    const int32_t letters =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(headline.data(), static_cast<int32_t>(headline.size())))
+            .countChar32();
+    label->SetFontSize(letters > c_fullSizeLetters
+                           ? m_headlineSize * static_cast<float>(c_fullSizeLetters) / static_cast<float>(letters)
+                           : m_headlineSize);
 }

@@ -78,4 +78,9 @@ public:
 private:
     void SetText(std::string_view path, std::string text);
     void ShowNode(std::string_view path, bool shown);
+    void FitHeadline(const std::string& headline);
+
+    static constexpr int c_fullSizeLetters = 9;
+    // The headline's authored size, taken on first use.
+    float m_headlineSize = 0.0f;
 };
