@@ -26,6 +26,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/DesktopAlertView.h"
+#include "engine/platform/DesktopWebView.h"
 #include "engine/platform/DesktopLifecycle.h"
 #include "engine/platform/DesktopParametersPlugin.h"
 #include "engine/platform/DesktopPlatform.h"
@@ -268,6 +269,9 @@ int main(int argc, char** argv)
         }
     }
     runtime.AddFrameStartHandler([&window]() { window.Pump(); });
+    // With a window, web pages show in a window of their own; headless they are fetched.
+    Engine::DesktopWebView::SetMode(window.IsOpen() ? Engine::DesktopWebView::Mode::Window
+                                                    : Engine::DesktopWebView::Mode::Headless);
     // A dialog on screen takes the back key before the screens beneath it.
     window.BackKeyPressed().Add([]() {
         if (!Engine::DesktopAlertView::HandleBackKey())

@@ -1,6 +1,7 @@
 #include "engine/platform/DesktopPlatform.h"
 
 #include "engine/net/WebClient.h"
+#include "engine/platform/DesktopWebView.h"
 #include "engine/platform/NativeBridge.h"
 #include "engine/platform/Reachability.h"
 
@@ -20,6 +21,7 @@ DesktopPlatform::DesktopPlatform(Runtime& runtime)
         m_lifecycle.PollQuitRequest();
         Reachability::Instance().Poll();
         Net::WebClient::Instance().Poll();
+        DesktopWebView::Pump();
     });
 }
 

@@ -6,6 +6,7 @@
 #include "engine/platform/DesktopParametersPlugin.h"
 #include "engine/platform/DesktopPlayerPlugin.h"
 #include "engine/platform/DesktopUtilitiesPlugin.h"
+#include "engine/platform/DesktopWebView.h"
 #include "engine/platform/NativeMessages.h"
 #include "engine/platform/Reachability.h"
 
@@ -35,6 +36,7 @@ std::shared_ptr<INativeBridge> CreateDesktopBridge()
     DesktopUtilitiesPlugin::Register(*bridge);
     DesktopPlayerPlugin::Register(*bridge);
     DesktopAlertView::Register(*bridge, NativeMessages::Post);
+    DesktopWebView::Register(*bridge, NativeMessages::Post);
     return bridge;
 }
 
