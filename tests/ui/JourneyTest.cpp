@@ -135,6 +135,8 @@ TEST_F(JourneyTest, FirstLaunchThroughTwoRoundsToTheQuitPopup)
                                                "GamePlaying",
                                                "GameOver",
                                                "GameOverIdle",
+                                               "ResultsAchievementsIdle",
+                                               "GameOverIdle",
                                                "GameOverDefinition",
                                                "GameOverDefinitionClose",
                                                "GameOverIdle",

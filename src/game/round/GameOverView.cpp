@@ -274,6 +274,13 @@ GameObject& Build(GameObject& parent)
     next.SetTag("Common Back");
     Bind(PillButton(next, "ID_GAMEOVER_CONTINUE", c_white, BackgroundScript::bg_colour_blue, 64.0f)
              .AddClickBinding(results, "OnButtonPress_Continue"));
+
+    // The achievements, opened over the results; its badge tells of new completions.
+    GameObject& achievements = Centre("AchievementButton", screen, 960.0f, 110.0f, 120.0f, 120.0f);
+    auto& achievementsButton = IconButton(achievements, "Art/trophy", WithAlpha(c_white, 0.18f), c_white);
+    Bind(achievementsButton.AddClickBinding(results, "PlayAudio_MenuClick"));
+    Bind(achievementsButton.AddClickBinding(tickerComponent, "OnButtonPress_ViewAchievements"));
+    Badge(achievements);
     return screen;
 }
 

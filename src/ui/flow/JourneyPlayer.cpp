@@ -242,6 +242,9 @@ Engine::Task JourneyPlayer::Run()
         co_return;
     co_await Frames(30);
     co_await Capture("results1.png");
+    co_await VisitResultsAchievements();
+    if (m_failed)
+        co_return;
     co_await VisitResultsDefinition();
     if (m_failed)
         co_return;
@@ -413,4 +416,21 @@ Engine::Task JourneyPlayer::VisitStatisticsAndAchievements()
     co_await TapPath("Menu/Achievements/BackButton");
     co_await Until([&] { return state() == "MainMenuIdle"; }, 5.0, "the main menu from the achievements");
     co_await Frames(10);
+}
+
+Engine::Task JourneyPlayer::VisitResultsAchievements()
+{
+    const auto state = [this] { return WindowState(); };
+    co_await TapPath("Menu/GameOver/AchievementButton");
+    if (m_failed)
+        co_return;
+    co_await Until([&] { return state() == "ResultsAchievementsIdle"; }, 5.0, "the achievements from the results");
+    if (m_failed)
+        co_return;
+    co_await Frames(10);
+    if (m_out != nullptr)
+        *m_out << "Achievements from the results, closed with the back key\n";
+    Quendle::UI::BackKey::Press();
+    co_await Until([&] { return state() == "GameOverIdle"; }, 5.0, "the results after the achievements");
+    co_await Frames(15);
 }

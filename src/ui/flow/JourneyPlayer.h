@@ -77,6 +77,8 @@ private:
     Engine::Task VisitResultsDefinition();
     // From the main menu: the dictionary, a found word's definition, and back.
     Engine::Task VisitDictionary();
+    // The achievements opened from the first results, and back with the back key.
+    Engine::Task VisitResultsAchievements();
     // From the main menu: the statistics (every view) and the achievements (both tabs).
     Engine::Task VisitStatisticsAndAchievements();
     // Raises the main menu's strip of buttons unless it is up.
