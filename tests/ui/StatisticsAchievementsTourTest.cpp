@@ -39,8 +39,6 @@ using Quendle::Core::Storage::KeyValueStorage;
 using Quendle::Core::Storage::Value;
 using Unlock = AchievementState::UnlockState;
 
-constexpr double c_frame = 1.0 / 60.0;
-
 class StatisticsAchievementsTour : public ZindleTesting::UiScene {
 protected:
     void SetUp() override
