@@ -1,6 +1,10 @@
 #include "engine/core/Console.h"
 #include "engine/core/Runtime.h"
+#include "core/platform/Parameters.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
 #include "services/analytics/Analytics.h"
+#include "services/analytics/KVSAnalyticsStorage.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +20,36 @@ class RecordingProvider final : public AnalyticsProvider {
 public:
     void Send(const AnalyticEvent& analyticEvent) override { sent.push_back(analyticEvent); }
     std::vector<AnalyticEvent> sent;
+};
+
+// Records every call, in order, into a shared journal.
+class JournalProvider final : public AnalyticsProvider {
+public:
+    JournalProvider(std::string name, std::vector<std::string>& journal) : m_name(std::move(name)), m_journal(journal) {}
+    void ResumeSession() override { m_journal.push_back(m_name + ".resume"); }
+    void PauseSession() override { m_journal.push_back(m_name + ".pause"); }
+    void Send(const AnalyticEvent& analyticEvent) override { m_journal.push_back(m_name + ".send " + analyticEvent.Name); }
+    void SetUserID(const std::string& id) override
+    {
+        m_journal.push_back(m_name + ".user " + id);
+        if (failUserId)
+            throw std::runtime_error("user id refused");
+    }
+    void Shutdown() override { m_journal.push_back(m_name + ".shutdown"); }
+    bool failUserId = false;
+
+private:
+    std::string m_name;
+    std::vector<std::string>& m_journal;
+};
+
+class ThrowingSegmentation final : public ICommonSegmentationProvider {
+public:
+    void AttachCommonSegmentationParams(AnalyticEvent& analyticEvent) override
+    {
+        analyticEvent.AddString("partial", "yes");
+        throw std::runtime_error("segmentation broke");
+    }
 };
 
 class ThrowingProvider final : public AnalyticsProvider {
@@ -89,6 +123,69 @@ TEST_F(AnalyticsTest, AnEmptyOrAbsentTextIsRefusedWithItsKeyNamed)
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_TRUE(errors[0].ends_with(" gm:final_entry value was null - Ignoring")) << errors[0];
     EXPECT_TRUE(errors[1].ends_with(" gm:misspell_0 value was null - Ignoring")) << errors[1];
+}
+
+TEST_F(AnalyticsTest, CommonSegmentationIsAddedOnlyWhenAskedAndAFailingProviderIsLoggedAndSkipped)
+{
+    auto recorder = std::make_shared<RecordingProvider>();
+    Analytics::Instance()->AddProvider(recorder);
+    ThrowingSegmentation broken;
+    Analytics::RegisterSegmentationProvider(&broken);
+
+    Engine::ConsoleCapture capture;
+    Analytics::Send(Analytics::Event("Game End", false));
+    Analytics::Send(Analytics::Event("CTA_Event", true));
+    Analytics::RemoveSegmentationProvider(&broken);
+    Analytics::Send(Analytics::Event("CTA_Event", true));
+
+    ASSERT_EQ(recorder->sent.size(), 3u);
+    EXPECT_TRUE(recorder->sent[0].Attributes().empty());
+    const AnalyticEvent& segmented = recorder->sent[1];
+    // The session tracker was never booted: no "ov:" attributes; no user service: no "CorvaneID".
+    ASSERT_NE(segmented.Find("AdvertizingID"), nullptr);
+    if (!Core::Parameters::IsAdvertisingTrackingEnabled()) {
+        EXPECT_EQ(std::get<std::string>(*segmented.Find("AdvertizingID")), "null");
+    }
+    EXPECT_EQ(segmented.Find("ov:Sessions"), nullptr);
+    EXPECT_EQ(segmented.Find("CorvaneID"), nullptr);
+    EXPECT_NE(segmented.Find("partial"), nullptr) << "what a failing provider added before failing stays";
+    EXPECT_EQ(recorder->sent[2].Find("partial"), nullptr);
+
+    const std::vector<std::string> errors = ErrorTexts(capture);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].ends_with(
+        "[Analytics] Could not attach segmentation provider parameters to AnalyticEvent segmentation broke"))
+        << errors[0];
+}
+
+TEST_F(AnalyticsTest, UserIdFocusAndShutdownVisitTheProvidersInOrderAndLetFailuresThrough)
+{
+    std::vector<std::string> journal;
+    auto first = std::make_shared<JournalProvider>("a", journal);
+    auto second = std::make_shared<JournalProvider>("b", journal);
+    Engine::GameObject& object = Engine::GameObject::Create("Analytics");
+    object.AddComponent<KVSAnalyticsStorage>();
+    Analytics& hub = object.AddComponent<Analytics>();
+    EXPECT_EQ(Analytics::Instance(), &hub);
+    EXPECT_NE(hub.Storage(), nullptr) << "the storage on the hub's own object";
+    hub.AddProvider(first);
+    hub.AddProvider(nullptr);
+    hub.AddProvider(second);
+
+    Analytics::SetUserID("42");
+    m_runtime.NotifyFocus(false);
+    m_runtime.NotifyFocus(true);
+    m_runtime.Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.user 42", "b.user 42", "a.pause", "b.pause", "a.resume", "b.resume"}));
+
+    first->failUserId = true;
+    EXPECT_THROW(Analytics::SetUserID("7"), std::runtime_error);
+    EXPECT_EQ(journal.back(), "a.user 7") << "a failure stops the later providers";
+
+    journal.clear();
+    Engine::DestroyImmediate(object);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.shutdown", "b.shutdown"}));
+    EXPECT_FALSE(Analytics::Exists());
 }
 
 TEST(AnalyticsWithoutEngineTest, SendingWhileNotPlayingGoesNowhere)

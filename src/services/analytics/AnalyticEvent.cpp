@@ -3,6 +3,9 @@
 #include "core/logging/Log.h"
 #include "core/logging/LogID.h"
 #include "services/analytics/Analytics.h"
+#include "services/analytics/RoundTripText.h"
+
+#include <algorithm>
 
 namespace Quendle::Analytics {
 
@@ -37,6 +40,45 @@ AnalyticEvent& AnalyticEvent::AddDouble(std::string_view key, double value)
 {
     Set(key, value);
     return *this;
+}
+
+AnalyticEvent& AnalyticEvent::Add(std::string_view key, std::string_view value)
+{
+    if (value.empty()) {
+        Core::Logging::Log::Error(Core::LogID::ANALYTICS(), "{0} value was null", key);
+        return *this;
+    }
+    Set(key, std::string(value));
+    return *this;
+}
+
+AnalyticEvent& AnalyticEvent::Add(std::string_view key, const char* value)
+{
+    return Add(key, value != nullptr ? std::string_view(value) : std::string_view());
+}
+
+AnalyticEvent& AnalyticEvent::Add(std::string_view key, const std::optional<std::string>& value)
+{
+    return Add(key, value ? std::string_view(*value) : std::string_view());
+}
+
+void AnalyticEvent::Remove(std::string_view key)
+{
+    std::erase_if(m_attributes, [key](const Attribute& attribute) { return attribute.first == key; });
+}
+
+std::string AttributeText(const AnalyticEvent::AttributeValue& value)
+{
+    struct Visitor {
+        std::string operator()(std::int32_t number) const { return std::to_string(number); }
+        std::string operator()(std::int64_t number) const { return std::to_string(number); }
+        std::string operator()(float number) const { return RoundTripText::FromFloat(number); }
+        std::string operator()(double number) const { return RoundTripText::FromDouble(number); }
+        std::string operator()(const std::string& text) const { return text; }
+        std::string operator()(bool flag) const { return flag ? "True" : "False"; }
+        std::string operator()(const EnumValue& enumeration) const { return enumeration.name; }
+    };
+    return std::visit(Visitor{}, value);
 }
 
 const AnalyticEvent::AttributeValue* AnalyticEvent::Find(std::string_view key) const
