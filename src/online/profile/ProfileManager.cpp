@@ -23,6 +23,7 @@
 #include "online/leaderboards/BackendUser.h"
 #include "services/ads/Advertising.h"
 #include "storage/KeyValueStorage.h"
+#include "ui/audio/AudioController.h"
 #include "ui/prompts/UpsellManager.h"
 
 #include <memory>
@@ -338,6 +339,24 @@ void ProfileManager::OnLoginChanged(const std::shared_ptr<User>& user)
         }
     }
     Analytics::Send(event);
+}
+
+void ProfileManager::SetMusicDisabled(bool disabled)
+{
+    Quendle::Core::Storage::KeyValueStorage::SetValue(ProfileKeyID_MusicDisabled, Quendle::Core::Storage::Value(disabled));
+    if (AudioController* audio = AudioController::Instance()) {
+        audio->SetMusicEnabled(!disabled);
+    }
+    Quendle::Core::Storage::KeyValueStorage::Flush();
+}
+
+void ProfileManager::SetSFXDisabled(bool disabled)
+{
+    Quendle::Core::Storage::KeyValueStorage::SetValue(ProfileKeyID_SFXDisabled, Quendle::Core::Storage::Value(disabled));
+    if (AudioController* audio = AudioController::Instance()) {
+        audio->SetSfxEnabled(!disabled);
+    }
+    Quendle::Core::Storage::KeyValueStorage::Flush();
 }
 
 bool ProfileManager::IsFacebookAuthenticated() const { return Quendle::Online::BackendUser::IsFacebookAuthenticated(); }

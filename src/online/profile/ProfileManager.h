@@ -92,6 +92,15 @@ public:
     // The stored setting reads as 1.
     bool GetAdvertsDisabled() const;
 
+    // The sound switches: stored, handed to the audio player, then the store is flushed.
+    bool GetMusicDisabled() const { return StoredAs<bool>(ProfileKeyID_MusicDisabled, false); }
+    void SetMusicDisabled(bool disabled);
+    bool GetSFXDisabled() const { return StoredAs<bool>(ProfileKeyID_SFXDisabled, false); }
+    void SetSFXDisabled(bool disabled);
+    // Reward pop-ups switched off; stored and flushed.
+    bool GetKiipDisabled() const { return StoredAs<bool>(ProfileKeyID_KiipDisabled, false); }
+    void SetKiipDisabled(bool disabled) { Store(ProfileKeyID_KiipDisabled, Quendle::Core::Storage::Value(disabled)); }
+
     bool IsLoggedIn() const { return m_loggedIn; }
     // A backend user is stored and signed in through the social network.
     bool IsFacebookAuthenticated() const;

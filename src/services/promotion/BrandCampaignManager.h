@@ -37,6 +37,8 @@ public:
 
     std::shared_ptr<BrandCampaignData> campaign_data;
     std::int32_t num_campaign_words_spelled = 0;
+    // Debug: every spelled word counts as a campaign word (flipped on the debug screen).
+    bool debug_all_words_are_sponsored = false;
 };
 
 } // namespace Quendle::BrandCampaign

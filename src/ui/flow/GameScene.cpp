@@ -22,6 +22,7 @@
 #include "ui/flow/SceneKit.h"
 #include "ui/flow/ScreenTemplates.h"
 #include "ui/flow/UIController.h"
+#include "ui/prompts/PromptViews.h"
 #include "ui/prompts/UpsellManager.h"
 #include "ui/screens/AchievementsView.h"
 #include "ui/screens/StatisticsView.h"
@@ -29,6 +30,7 @@
 #include "ui/screens/DefinitionPopupView.h"
 #include "ui/screens/DictionaryView.h"
 #include "ui/screens/MainMenuView.h"
+#include "ui/screens/SettingsView.h"
 
 #include <string>
 
@@ -230,11 +232,11 @@ std::shared_ptr<const Engine::AnimatorController> WindowGraph()
         Add(*g, On("UpsellChooser", "InterstitialAdvert", "to_interstitialAdvert"));
         StatisticsView::AddWindows(*g);
         AchievementsView::AddWindows(*g);
-        // The post-game prompts come with the rest of the menus; until then their turn
-        // leads straight on to the main menu.
-        for (const char* trigger : {"to_rateGameUpsell", "to_facebookConnectUpsell", "to_pushNotificationUpsell",
-                                    "to_kiipPoptart", "gameOver_to_mainMenu"})
+        // The reward pop-up is never available; its turn leads straight on to the main menu.
+        for (const char* trigger : {"to_kiipPoptart", "gameOver_to_mainMenu"})
             Add(*g, On("UpsellChooser", "MainMenu", trigger));
+        PromptViews::AddWindows(*g);
+        SettingsView::AddWindows(*g);
         Add(*g, On("InterstitialAdvert", "MainMenu", "common_back"));
         DictionaryView::AddWindows(*g);
         DefinitionPopupView::AddWindows(*g);
@@ -288,6 +290,8 @@ GameObject& Build()
 
     GameObject& menu = Stretch("Menu", ui);
     MainMenuView::Build(menu).SetActive(false);
+    SettingsView::BuildMenus(menu);
+    PromptViews::BuildPrompts(menu);
     MainMenuView::BuildQuitPopup(menu);
     DictionaryView::WireMainMenuButton(*menu.Find("MainMenu"));
     DictionaryView::Build(menu);

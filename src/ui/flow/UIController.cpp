@@ -27,7 +27,14 @@
 #include "ui/screens/AchievementsScreen.h"
 #include "ui/screens/DefinitionPopup.h"
 #include "ui/screens/DictionaryScreen.h"
+#include "ui/prompts/FacebookConnectUpsellScreen.h"
+#include "ui/prompts/PushNotificationUpsellScreen.h"
+#include "ui/prompts/RateGameUpsellScreen.h"
+#include "ui/screens/CreditsScreen.h"
+#include "ui/screens/DebugScreen.h"
+#include "ui/screens/LanguageScreen.h"
 #include "ui/screens/MainMenuScreen.h"
+#include "ui/screens/SettingsScreen.h"
 #include "ui/screens/StatisticsScreen.h"
 
 #include <memory>
@@ -60,6 +67,13 @@ void UIController::BindMembers(Engine::TypeBinder<UIController>& binder)
     binder.Method("OnWindowExit_DictionaryScreen", &UIController::OnWindowExit_DictionaryScreen);
     binder.Method("OnWindowEnter_DefinitionPopup", &UIController::OnWindowEnter_DefinitionPopup);
     binder.Method("OnWindowExit_DefinitionPopup", &UIController::OnWindowExit_DefinitionPopup);
+    binder.Method("OnWindowEnter_Settings", &UIController::OnWindowEnter_Settings);
+    binder.Method("OnWindowEnter_Languages", &UIController::OnWindowEnter_Languages);
+    binder.Method("OnWindowEnter_Credits", &UIController::OnWindowEnter_Credits);
+    binder.Method("OnWindowEnter_Debug", &UIController::OnWindowEnter_Debug);
+    binder.Method("OnWindowEnter_RateGameUpsell", &UIController::OnWindowEnter_RateGameUpsell);
+    binder.Method("OnWindowEnter_FacebookConnectUpsell", &UIController::OnWindowEnter_FacebookConnectUpsell);
+    binder.Method("OnWindowEnter_PushNotificationUpsell", &UIController::OnWindowEnter_PushNotificationUpsell);
     binder.Method("OnAnimEvent_CreateGameScreen", &UIController::OnAnimEvent_CreateGameScreen);
     binder.Method("OnAnimEvent_StartGameScreenIntro", &UIController::OnAnimEvent_StartGameScreenIntro);
     binder.Method("OnAnimEvent_CreateGameOverScreen", &UIController::OnAnimEvent_CreateGameOverScreen);
@@ -226,6 +240,34 @@ void UIController::OnWindowExit_DefinitionPopup()
     Quendle::Core::ClassicLog::Debug("UIController.OnWindowExit_DefinitionPopup");
     if (DefinitionPopup* screen = ScreenAt<DefinitionPopup>(c_definitionPopupPath))
         screen->OnScreenExit();
+}
+
+template <typename Screen>
+void UIController::EnterScreen(std::string_view handler, std::string_view path)
+{
+    Quendle::Core::ClassicLog::Debug("UIController." + std::string(handler));
+    if (Screen* screen = ScreenAt<Screen>(path))
+        screen->OnScreenEntry();
+}
+
+void UIController::OnWindowEnter_Settings() { EnterScreen<SettingsScreen>("OnWindowEnter_Settings", "Menu/Settings"); }
+void UIController::OnWindowEnter_Languages()
+{
+    EnterScreen<LanguageScreen>("OnWindowEnter_Languages", "Menu/Languages");
+}
+void UIController::OnWindowEnter_Credits() { EnterScreen<CreditsScreen>("OnWindowEnter_Credits", "Menu/Credits"); }
+void UIController::OnWindowEnter_Debug() { EnterScreen<DebugScreen>("OnWindowEnter_Debug", "Menu/Debug"); }
+void UIController::OnWindowEnter_RateGameUpsell()
+{
+    EnterScreen<RateGameUpsellScreen>("OnWindowEnter_RateGameUpsell", "Menu/RateGameUpsell");
+}
+void UIController::OnWindowEnter_FacebookConnectUpsell()
+{
+    EnterScreen<FacebookConnectUpsellScreen>("OnWindowEnter_FacebookConnectUpsell", "Menu/FacebookConnectUpsell");
+}
+void UIController::OnWindowEnter_PushNotificationUpsell()
+{
+    EnterScreen<PushNotificationUpsellScreen>("OnWindowEnter_PushNotificationUpsell", "Menu/PushNotificationUpsell");
 }
 
 void UIController::OnAnimEvent_CreateGameScreen()

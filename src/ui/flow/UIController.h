@@ -84,6 +84,14 @@ public:
     void OnWindowExit_DictionaryScreen();
     void OnWindowEnter_DefinitionPopup();
     void OnWindowExit_DefinitionPopup();
+    // The menus and the post-game prompts: the entry step of the screen at its node.
+    void OnWindowEnter_Settings();
+    void OnWindowEnter_Languages();
+    void OnWindowEnter_Credits();
+    void OnWindowEnter_Debug();
+    void OnWindowEnter_RateGameUpsell();
+    void OnWindowEnter_FacebookConnectUpsell();
+    void OnWindowEnter_PushNotificationUpsell();
     void OnAnimEvent_CreateGameScreen();
     void OnAnimEvent_StartGameScreenIntro();
     void OnAnimEvent_CreateGameOverScreen();
@@ -145,4 +153,6 @@ private:
                                      int index);
     template <typename Screen>
     Screen* ScreenAt(std::string_view path) const;
+    template <typename Screen>
+    void EnterScreen(std::string_view handler, std::string_view path);
 };
