@@ -7,6 +7,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -130,44 +131,30 @@ TEST_F(JourneyTest, FirstLaunchThroughTwoRoundsToTheQuitPopup)
     EXPECT_FALSE(journey->Failed()) << report.str();
 
     // The windows passed, in order.
-    const std::vector<std::string> expected = {"Boot",
-                                               "Game",
-                                               "GamePlaying",
-                                               "GameOver",
-                                               "GameOverIdle",
-                                               "ResultsAchievementsIdle",
-                                               "GameOverIdle",
-                                               "GameOverDefinition",
-                                               "GameOverDefinitionClose",
-                                               "GameOverIdle",
-                                               "MainMenu",
-                                               "MainMenuIdle",
-                                               "StatisticsIdle",
-                                               "MainMenuIdle",
-                                               "AchievementsIdle",
-                                               "MainMenuIdle",
-                                               "Game",
-                                               "GamePlaying",
-                                               "GameOver",
-                                               "GameOverIdle",
-                                               "MainMenu",
-                                               "MainMenuIdle",
-                                               "Dictionary",
-                                               "DictionaryIdle",
-                                               "DictionaryDefinition",
-                                               "DictionaryDefinitionClose",
-                                               "DictionaryIdle",
-                                               "DictionaryClose",
-                                               "MainMenu",
-                                               "MainMenuIdle",
-                                               "QuitPopup"};
+    const std::vector<std::string> expected = {
+        "Boot",           "Game",           "GamePlaying",        "GameOver",
+        "GameOverIdle",   "ResultsAchievementsIdle", "GameOverIdle", "GameOverDefinition", "GameOverDefinitionClose", "GameOverIdle",
+        "MainMenu",       "MainMenuIdle",   "StatisticsIdle",     "MainMenuIdle",
+        "AchievementsIdle", "MainMenuIdle", "Settings",           "Debug",
+        "Settings",       "Credits",        "Settings",           "MainMenu",
+        "Languages",      "MainMenuIdle",   "Game",               "GamePlaying",
+        "GameOver",       "GameOverIdle",   "RateGameUpsell",     "MainMenu",
+        "MainMenuIdle",   "Dictionary",     "DictionaryIdle",     "DictionaryDefinition",
+        "DictionaryDefinitionClose", "DictionaryIdle", "DictionaryClose", "MainMenu",
+        "MainMenuIdle",   "QuitPopup"};
     const auto& seen = journey->StatesSeen();
     auto at = seen.begin();
     for (const std::string& state : expected) {
         at = std::find(at, seen.end(), state);
         ASSERT_NE(at, seen.end()) << "window " << state << " not reached in order";
     }
-    EXPECT_EQ(journey->Saved().size(), 11u);
+    EXPECT_EQ(journey->Saved().size(), 16u);
+    // The rate prompt, switched on from the debug screen, was answered: rated, and the rating
+    // page handed to the link opener (recorded here, never opened).
+    EXPECT_EQ(static_cast<std::int32_t>(KeyValueStorage::GetValue("RateGameRated", Value(0))), 1);
+    const std::vector<std::string> links = Engine::UrlOpener::TakeRecorded();
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_TRUE(links.front().starts_with("https://")) << links.front();
     EXPECT_FALSE(probes["results1.png"].empty());
     // The menu sits under the quit popup; the round and results screens were made at 1 and 2.
     const Engine::GameObject* menu = Engine::GameObject::FindObjectByName("UI")->Find("Menu");

@@ -5,6 +5,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/UrlOpener.h"
 #include "online/leaderboards/BackendUser.h"
 #include "storage/KeyValueStorage.h"
 #include "tests/engine/platform/TempFolder.h"
@@ -26,6 +27,9 @@ protected:
         Engine::DataFolder::SetOverride(m_data.Path());
         Quendle::Online::BackendUser::Clear();
         Quendle::UI::BackKey::Clear();
+        // Links are recorded, never opened in a browser.
+        Engine::UrlOpener::SetHeadless(true);
+        Engine::UrlOpener::TakeRecorded();
     }
     void TearDown() override
     {

@@ -259,6 +259,9 @@ Engine::Task JourneyPlayer::Run()
     co_await VisitStatisticsAndAchievements();
     if (m_failed)
         co_return;
+    co_await VisitMenus();
+    if (m_failed)
+        co_return;
     co_await TapPath("Menu/MainMenu/PlayButton");
     if (m_failed)
         co_return;
@@ -276,6 +279,9 @@ Engine::Task JourneyPlayer::Run()
     co_await Frames(30);
     co_await Capture("results2.png");
     co_await TapPath("Menu/GameOver/Continue");
+    if (m_failed)
+        co_return;
+    co_await AnswerPrompt();
     if (m_failed)
         co_return;
     co_await Until([&] { return state() == "MainMenuIdle"; }, 10.0, "the main menu again");
@@ -433,4 +439,74 @@ Engine::Task JourneyPlayer::VisitResultsAchievements()
     Quendle::UI::BackKey::Press();
     co_await Until([&] { return state() == "GameOverIdle"; }, 5.0, "the results after the achievements");
     co_await Frames(15);
+}
+
+Engine::Task JourneyPlayer::VisitMenus()
+{
+    const auto state = [this] { return WindowState(); };
+    const auto reach = [&](const char* window) {
+        return Until([this, window] { return WindowState() == window; }, 5.0, std::string("the window ") + window);
+    };
+    co_await OpenMenuStrip();
+    co_await TapPath("Menu/MainMenu/MenuStrip/Holder/LayoutGroup/SettingsButton");
+    co_await reach("Settings");
+    if (m_failed)
+        co_return;
+    co_await Frames(25);
+    co_await Capture("settings.png");
+    // The hidden spot, six times, shows the debug button.
+    for (int i = 0; i < 6; ++i)
+        co_await TapPath("Menu/Settings/Header/HiddenSpot");
+    co_await TapPath("Menu/Settings/ScrollRect/Content/DebugScreenButton");
+    co_await reach("Debug");
+    if (m_failed)
+        co_return;
+    co_await Frames(20);
+    co_await TapPath("Menu/Debug/ScrollRect/Content/AlwaysShowRateGameUpsell/ToggleButton");
+    co_await Frames(20);
+    co_await Capture("debug.png");
+    Quendle::UI::BackKey::Press();
+    co_await reach("Settings");
+    if (m_failed)
+        co_return;
+    co_await Frames(20);
+    co_await TapPath("Menu/Settings/ScrollRect/Content/CreditsButton");
+    co_await reach("Credits");
+    if (m_failed)
+        co_return;
+    co_await Frames(60);
+    co_await Capture("credits.png");
+    co_await TapPath("Menu/Credits/Header/BackButton");
+    co_await reach("Settings");
+    if (m_failed)
+        co_return;
+    co_await Frames(20);
+    Quendle::UI::BackKey::Press();
+    co_await Until([&] { return state() == "MainMenuIdle"; }, 5.0, "the main menu after the settings");
+    if (m_failed)
+        co_return;
+    co_await Frames(10);
+    co_await OpenMenuStrip();
+    co_await TapPath("Menu/MainMenu/MenuStrip/Holder/LayoutGroup/LanguagesButton");
+    co_await reach("Languages");
+    if (m_failed)
+        co_return;
+    co_await Frames(25);
+    co_await Capture("languages.png");
+    co_await TapPath("Menu/Languages/Header/BackButton");
+    co_await Until([&] { return state() == "MainMenuIdle"; }, 5.0, "the main menu after the languages");
+    co_await Frames(10);
+}
+
+Engine::Task JourneyPlayer::AnswerPrompt()
+{
+    co_await Until([this] { return InState(WindowState(), {"RateGameUpsell", "MainMenuIdle"}); }, 10.0,
+                   "the rate prompt or the main menu");
+    if (m_failed || WindowState() != "RateGameUpsell")
+        co_return;
+    co_await Frames(30);
+    co_await Capture("rate.png");
+    co_await TapPath("Menu/RateGameUpsell/Upsell/Panel/RateButton");
+    co_await Frames(20);
+    co_await TapPath("Menu/RateGameUpsell/Thanks/Panel/ContinueButton");
 }

@@ -2,14 +2,17 @@
 // A scripted player for the whole game, driving it as a person would: through the pointer
 // (press and release over the on-screen letter tiles and buttons, one drag across the
 // tiles) and the back key, never by calling the screens. It plays from the start-up
-// through the first round (the tutorial on a first launch), the results, the main menu and
-// a second round to its results, back to the main menu, then asks to quit and confirms.
+// through the first round (the tutorial on a first launch), the results (opening a word's
+// definition there), the main menu, the statistics and achievements, the settings
+// (unlocking the debug screen and switching the rate prompt on there, in debug builds),
+// the credits and the languages, and a second
+// round to its results, rates the game when the prompt shows, goes back to the main menu,
+// opens the dictionary and a found word's definition, then asks to quit and confirms.
 // With a renderer and a folder it saves a picture of every screen and of each round in
-// play ("boot.png", "round1.png", "results1.png", "mainmenu.png", "round2.png",
-// "results2.png", "dictionary.png", "definition.png", "quit.png"; "stats.png" and
-// "achievements.png" on a visit from the first main menu); an offscreen renderer draws only
-// the frames it saves. On the way it opens a word's definition from the first results, and
-// the dictionary and a found word's definition from the last main menu.
+// play ("boot.png", "round1.png", "results1.png", "mainmenu.png", "stats.png",
+// "achievements.png", "settings.png", "debug.png", "credits.png", "languages.png",
+// "round2.png", "results2.png", "rate.png", "dictionary.png", "definition.png",
+// "quit.png"); an offscreen renderer draws only the frames it saves.
 //
 // It runs as a task on its own component, frame by frame, so it works on virtual time
 // (headless) and in the real window alike; the window must not feed the pointer from the
@@ -72,6 +75,8 @@ private:
     Engine::Task Tap(Engine::GameObject* node);
     Engine::Task TapPath(std::string path);
     Engine::Task PlayRound(int words, bool dragOne);
+    Engine::Task VisitMenus();
+    Engine::Task AnswerPrompt();
     Engine::Task Capture(std::string name);
     // The results screen's definition popup, opened and closed with the back key.
     Engine::Task VisitResultsDefinition();

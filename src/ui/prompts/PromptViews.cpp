@@ -109,7 +109,7 @@ GameObject& BuildRateGameUpsell(GameObject& menu)
     GameObject& screen = Screen_(menu, "RateGameUpsell", rate);
     const Engine::Colour accent = c_gold;
     GameObject& question = Stretch("Upsell", screen);
-    GameObject& panel = Card(question, 860.0f, "Art/star", accent, "ID_RATE_GAME_TITLE");
+    GameObject& panel = Card(question, 900.0f, "Art/star", accent, "ID_RATE_GAME_TITLE");
     Body(panel, "ID_RATE_GAME_BODY", 250.0f, 180.0f);
     GameObject& stars = Place("Stars", panel, 150.0f, 440.0f, 600.0f, 90.0f);
     for (int i = 0; i < 5; ++i)
@@ -119,7 +119,7 @@ GameObject& BuildRateGameUpsell(GameObject& menu)
     Engine::Button& offer = Offer(panel, "RateButton", "ID_RATE_GAME_RATE", BackgroundScript::bg_colour_red, 560.0f);
     Bind(offer.AddClickBinding(*rate, "PlayAudio_MenuClick"));
     Bind(offer.AddClickBinding(*rate, "OnRateGame"));
-    NotNow(panel, *rate, "ID_RATE_GAME_LATER", 710.0f, "OnRateGameLater");
+    NotNow(panel, *rate, "ID_RATE_GAME_LATER", 724.0f, "OnRateGameLater");
     Thanks(screen, *rate, "Art/star", accent, "ID_RATE_GAME_THANKS");
     screen.SetActive(false);
     return screen;
@@ -131,12 +131,12 @@ GameObject& BuildFacebookConnectUpsell(GameObject& menu)
     GameObject& screen = Screen_(menu, "FacebookConnectUpsell", connect);
     const Engine::Colour accent = BackgroundScript::bg_colour_blue;
     GameObject& question = Stretch("Upsell", screen);
-    GameObject& panel = Card(question, 760.0f, "Art/trophy", accent, "ID_SOCIAL_CONNECT_TITLE");
+    GameObject& panel = Card(question, 800.0f, "Art/trophy", accent, "ID_SOCIAL_CONNECT_TITLE");
     Body(panel, "ID_SOCIAL_CONNECT_PROMPT", 250.0f, 180.0f);
     Engine::Button& offer = Offer(panel, "ConnectButton", "ID_SOCIAL_CONNECT", accent, 460.0f);
     Bind(offer.AddClickBinding(*connect, "PlayAudio_MenuClick"));
     Bind(offer.AddClickBinding(*connect, "OnSignIn"));
-    NotNow(panel, *connect, "ID_PROMPT_NOT_NOW", 610.0f);
+    NotNow(panel, *connect, "ID_PROMPT_NOT_NOW", 624.0f);
     Thanks(screen, *connect, "Art/trophy", accent, "ID_SOCIAL_CONNECT_THANKS");
     screen.SetActive(false);
     return screen;
@@ -148,7 +148,7 @@ GameObject& BuildPushNotificationUpsell(GameObject& menu)
     GameObject& screen = Screen_(menu, "PushNotificationUpsell", push);
     const Engine::Colour accent = BackgroundScript::bg_colour_green;
     GameObject& question = Stretch("Upsell", screen);
-    GameObject& panel = Card(question, 1000.0f, "Art/speaker", accent, "ID_PUSH_NOTIFICATIONS_TITLE");
+    GameObject& panel = Card(question, 1040.0f, "Art/speaker", accent, "ID_PUSH_NOTIFICATIONS_TITLE");
     Body(panel, "ID_PUSH_NOTIFICATIONS_BODY", 240.0f, 150.0f);
     for (int i = 0; i < 3; ++i) {
         const float y = 420.0f + 90.0f * static_cast<float>(i);
@@ -162,7 +162,7 @@ GameObject& BuildPushNotificationUpsell(GameObject& menu)
     Engine::Button& offer = Offer(panel, "EnableButton", "ID_PUSH_NOTIFICATIONS_ENABLE", accent, 700.0f);
     Bind(offer.AddClickBinding(*push, "PlayAudio_MenuClick"));
     Bind(offer.AddClickBinding(*push, "OnEnablePushNotifications"));
-    NotNow(panel, *push, "ID_PROMPT_NOT_NOW", 850.0f);
+    NotNow(panel, *push, "ID_PROMPT_NOT_NOW", 864.0f);
     Thanks(screen, *push, "Art/speaker", accent, "ID_PUSH_NOTIFICATIONS_THANKS");
     screen.SetActive(false);
     return screen;

@@ -52,9 +52,9 @@ GameObject& BuildSpace(GameObject& parent) { return Line(parent, "CreditsSpace",
 
 GameObject& BuildStart(GameObject& parent)
 {
-    GameObject& start = Line(parent, "CreditsStart", 420.0f);
-    GameObject& title = Place("Title", start, -60.0f, 0.0f, 1080.0f, 300.0f);
-    MainMenuView::Title(title, 150.0f, 120.0f);
+    GameObject& start = Line(parent, "CreditsStart", 330.0f);
+    GameObject& title = Place("Title", start, -60.0f, 0.0f, 1080.0f, 260.0f);
+    MainMenuView::Title(title, 130.0f, 120.0f);
     return start;
 }
 

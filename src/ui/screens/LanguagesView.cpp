@@ -33,7 +33,6 @@ std::shared_ptr<const Engine::AnimatorController> ChoiceGraph()
             const Engine::Colour ink = on ? BackgroundScript::bg_colour_green : c_white;
             Hold(*clip, "", c_image, "colour", fill.r, fill.g, fill.b, fill.a);
             Hold(*clip, "Text", c_text, "colour", ink.r, ink.g, ink.b, ink.a);
-            Hold(*clip, "Check", c_image, "alpha", on ? 1.0f : 0.0f);
             return clip;
         };
         g->AddState("language_off", face("language_off", false));
@@ -79,8 +78,6 @@ void Section(GameObject& content, const char* name, const char* titleKey, std::i
     for (const Choice& choice : choices) {
         GameObject& node = Place(choice.node, select, x, 0.0f, width, 140.0f);
         Engine::Button& button = PillButton(node, choice.key, WithAlpha(c_white, 0.16f), c_white, 48.0f);
-        GameObject& check = Centre("Check", node, width - 50.0f, 70.0f, 40.0f, 40.0f);
-        Fill(check, BackgroundScript::bg_colour_green, Engine::Image::c_shapeCircle).SetRaycastTarget(false);
         node.AddComponent<Engine::Animator>(ChoiceGraph());
         Bind(button.AddClickBinding(screen, "PlayAudio_MenuClick"));
         Bind(button.AddClickBinding(screen, choice.method));

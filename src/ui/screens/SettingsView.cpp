@@ -144,6 +144,9 @@ Engine::Button& Switch(GameObject& node)
     GameObject& knob = Centre("Knob", track, c_knobOn, c_trackHeight * 0.5f, c_knob, c_knob);
     Fill(knob, c_white, Engine::Image::c_shapeCircle).SetRaycastTarget(false);
     node.AddComponent<Engine::Animator>(ToggleGraph());
+    // The whole node takes the tap.
+    if (node.GetComponent<Engine::Image>() == nullptr)
+        Fill(node, WithAlpha(c_white, 0.0f));
     auto& button = node.AddComponent<Engine::Button>();
     button.SetTransition(Engine::Button::Transition::None);
     return button;
@@ -272,10 +275,10 @@ void AddWindows(Engine::AnimatorController& graph)
     // A new puzzle language deals from dictionaries built afresh.
     Event(*languagesClose, 0.0f, "OnAnimEvent_RefreshDictionary");
     graph.AddState("LanguagesClose", languagesClose);
-    graph.AddState("Credits", WindowClip("Credits", {"Menu/Settings"}, "TransitionBackgroundToYellow",
+    graph.AddState("Credits", WindowClip("Credits", {"Menu/Settings"}, "TransitionBackgroundToBlue",
                                          "OnWindowEnter_Credits"));
     graph.AddState("CreditsClose", CloseClip("Credits"));
-    graph.AddState("Debug", WindowClip("Debug", {"Menu/Settings"}, "TransitionBackgroundToBlue", "OnWindowEnter_Debug"));
+    graph.AddState("Debug", WindowClip("Debug", {"Menu/Settings"}, "TransitionBackgroundToRed", "OnWindowEnter_Debug"));
     graph.AddState("DebugClose", CloseClip("Debug"));
 
     for (const char* from : {"MainMenu", "MainMenuIdle"}) {
