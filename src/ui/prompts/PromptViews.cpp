@@ -190,7 +190,9 @@ void AddWindows(Engine::AnimatorController& graph)
                    {"PushNotificationUpsell", "to_pushNotificationUpsell"}};
     for (const Prompt& prompt : prompts) {
         const std::string screen = prompt.screen;
-        auto clip = SettingsView::WindowClip(screen, {"Menu/MainMenu"}, nullptr,
+        // The prompt takes the results' place at once, so their buttons (and the back key's
+        // press of their Continue) cannot reach the results again under it.
+        auto clip = SettingsView::WindowClip(screen, {"Menu/MainMenu", "Menu/GameOver"}, nullptr,
                                              ("OnWindowEnter_" + screen).c_str());
         for (const char* face : {"Upsell/Panel", "Thanks/Panel"})
             Key(*clip, "Menu/" + screen + "/" + face, "", "localScale",
