@@ -1,7 +1,8 @@
 #pragma once
 // The game's scene: the backend manager, the round's controller, the audio player and the
-// UI root with the window flow (the background, the boot panel, "Menu" with the main menu
-// and the quit popup, the input shield, the banner area) and the window graph that moves
+// UI root with the window flow (the background, the boot panel, "Menu" with the main menu,
+// the settings, languages, credits and debug screens, the post-game prompts and the quit
+// popup, the input shield, the banner area) and the window graph that moves
 // between them. It also makes the stored screen templates ("Templates/Game",
 // "Templates/GameOver", the leaderboard rows) available to the flow.
 //
