@@ -3,6 +3,8 @@
 
 #include "core/platform/Links.h"
 #include "core/platform/NetworkState.h"
+#include "core/platform/WebView.h"
+#include "engine/platform/DesktopWebView.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/UrlOpener.h"
@@ -242,10 +244,25 @@ TEST_F(MenuScreensTest, MoreGamesIsDimmedOfflineAndComesBackOnline)
     network->OnNetworkConnectivityChanged("true");
     EXPECT_TRUE(Interactable(more));
     EXPECT_FLOAT_EQ(TextAlpha(more), 1.0f);
+    // Online it shows the page in a web view, one at a time.
+    const std::int32_t views = Quendle::Core::WebView::WebViewCount();
     Tap(more);
-    const std::vector<std::string> opened = Engine::UrlOpener::TakeRecorded();
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened.front(), Quendle::Core::Links::MoreGames());
+    Tap(more);
+    EXPECT_EQ(Quendle::Core::WebView::WebViewCount(), views + 1);
+    EXPECT_EQ(Engine::DesktopWebView::VisibleCount(), 1);
+    auto* settings = Node("Menu/Settings")->GetComponent<SettingsScreen>();
+    ASSERT_NE(settings->m_moreGames, nullptr);
+    EXPECT_TRUE(Engine::UrlOpener::TakeRecorded().empty()) << "not the browser";
+    // The player closes it: released, and the next press opens a new one.
+    ASSERT_TRUE(Engine::DesktopWebView::Close());
+    for (int i = 0; i < 10 && settings->m_moreGames != nullptr; ++i)
+        Tick();
+    EXPECT_EQ(settings->m_moreGames, nullptr);
+    EXPECT_EQ(Engine::DesktopWebView::VisibleCount(), 0);
+    Tap(more);
+    EXPECT_EQ(Quendle::Core::WebView::WebViewCount(), views + 2);
+    Back();
+    EXPECT_TRUE(Reach("MainMenuIdle"));
 }
 
 TEST_F(MenuScreensTest, PuzzleLanguageChangesWhatIsDealtAndTheDefinitionLanguageIsStored)

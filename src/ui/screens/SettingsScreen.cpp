@@ -3,6 +3,7 @@
 #include "core/config/LinkConfig.h"
 #include "core/platform/Links.h"
 #include "core/platform/NetworkState.h"
+#include "core/platform/WebView.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
@@ -171,10 +172,42 @@ void SettingsScreen::OnButtonClick_ContactUs()
         OpenOutside(link, "support page");
 }
 
+SettingsScreen::~SettingsScreen()
+{
+    if (m_moreGames)
+        m_moreGames->Dispose();
+}
+
+void SettingsScreen::Update()
+{
+    if (m_releaseMoreGames) {
+        m_releaseMoreGames = false;
+        m_moreGames.reset();
+    }
+    UISceneBase::Update();
+}
+
 void SettingsScreen::OnButtonClick_MoreGames()
 {
-    // The more-games page opens in the browser through the safe link opener.
+    if (m_moreGames)
+        return;
     const std::string link = Quendle::Core::Links::MoreGames();
-    if (!link.empty())
-        OpenOutside(link, "more-games page");
+    if (link.empty())
+        return;
+    m_moreGames = std::make_unique<Quendle::Core::WebView>("CrossClose", std::string(), false);
+    Engine::Handle<SettingsScreen> self(this);
+    m_moreGames->WebViewClosed.Add([self] {
+        if (SettingsScreen* screen = self.Get())
+            screen->OnMoreGamesClosed();
+    });
+    m_moreGames->Load(link);
+    m_moreGames->Show();
+}
+
+void SettingsScreen::OnMoreGamesClosed()
+{
+    if (!m_moreGames || m_releaseMoreGames)
+        return;
+    m_moreGames->Dispose();
+    m_releaseMoreGames = true;
 }

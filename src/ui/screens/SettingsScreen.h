@@ -10,18 +10,19 @@
 // ".../MusicToggleButton", each with an animator that has the bool "on" and the states
 // c_toggleOnState / c_toggleOffState, and a child "Text"). Entering the screen shows the
 // switches in their state at once; pressing one animates. The more-games button is dimmed
-// and disabled unless the network is online, and follows the network state by itself.
-// Links are opened only through the safe link opener. Main thread only; a scene component.
+// and disabled unless the network is online, and follows the network state by itself; it
+// shows the more-games page in a web view (one at a time: pressing again while it is open
+// does nothing), which the screen owns and releases once the player has closed it. The
+// support link is opened only through the safe link opener. Main thread only; a scene
+// component.
 
+#include "core/platform/WebView.h"
 #include "engine/core/MethodRegistry.h"
 #include "ui/flow/UISceneBase.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
-
-namespace Quendle::Core {
-class NetworkState;
-}
 
 class SettingsScreen : public UISceneBase {
     ENGINE_COMPONENT(SettingsScreen, "SettingsScreen")
@@ -45,6 +46,9 @@ public:
     void OnButtonShowHiddenDebug();
     void OnButtonClick_ContactUs();
     void OnButtonClick_MoreGames();
+    // The web view's closed event: the view is disposed now and released at the next frame
+    // (the event is raised from inside the view).
+    void OnMoreGamesClosed();
     void OnButtonClick_GooglePlayGames() {}
     void OnNetworkStateChanged(int status);
     void EnableSelf() { SetEnabled(true); }
@@ -55,12 +59,19 @@ public:
     // when no support page is configured.
     static std::string SupportLink();
 
+    ~SettingsScreen() override;
+
+    // The open more-games page, or none.
+    std::unique_ptr<Quendle::Core::WebView> m_moreGames;
     // Presses of the hidden spot since the app started.
     int m_debugShow = 0;
 
 protected:
     void Start() override;
+    void Update() override;
 
 private:
     void RefreshToggle(std::string_view path, bool on, bool transition);
+
+    bool m_releaseMoreGames = false;
 };
