@@ -79,6 +79,7 @@ void Thanks(GameObject& screen, UISceneBase& component, const char* art, Engine:
     GameObject& panel = Card(thanks, 620.0f, art, accent, key);
     GameObject& title = *panel.Find("Title");
     title.GetComponent<Engine::Text>()->SetWrap(true);
+    title.GetComponent<Engine::Text>()->SetFontSize(60.0f);
     auto* rect = title.GetComponent<Engine::RectTransform>();
     rect->SetSizeDelta({800.0f, 200.0f});
     rect->SetAnchoredPosition({450.0f, -240.0f});
@@ -148,7 +149,7 @@ GameObject& BuildPushNotificationUpsell(GameObject& menu)
     GameObject& screen = Screen_(menu, "PushNotificationUpsell", push);
     const Engine::Colour accent = BackgroundScript::bg_colour_green;
     GameObject& question = Stretch("Upsell", screen);
-    GameObject& panel = Card(question, 1040.0f, "Art/speaker", accent, "ID_PUSH_NOTIFICATIONS_TITLE");
+    GameObject& panel = Card(question, 1070.0f, "Art/speaker", accent, "ID_PUSH_NOTIFICATIONS_TITLE");
     Body(panel, "ID_PUSH_NOTIFICATIONS_BODY", 240.0f, 150.0f);
     for (int i = 0; i < 3; ++i) {
         const float y = 420.0f + 90.0f * static_cast<float>(i);
@@ -159,10 +160,10 @@ GameObject& BuildPushNotificationUpsell(GameObject& menu)
                   "ID_PUSH_NOTIFICATIONS_ITEM_" + std::to_string(i + 1), c_bodyFont, 40.0f, c_ink,
                   Engine::TextAnchor::MiddleLeft);
     }
-    Engine::Button& offer = Offer(panel, "EnableButton", "ID_PUSH_NOTIFICATIONS_ENABLE", accent, 700.0f);
+    Engine::Button& offer = Offer(panel, "EnableButton", "ID_PUSH_NOTIFICATIONS_ENABLE", accent, 730.0f);
     Bind(offer.AddClickBinding(*push, "PlayAudio_MenuClick"));
     Bind(offer.AddClickBinding(*push, "OnEnablePushNotifications"));
-    NotNow(panel, *push, "ID_PROMPT_NOT_NOW", 864.0f);
+    NotNow(panel, *push, "ID_PROMPT_NOT_NOW", 894.0f);
     Thanks(screen, *push, "Art/speaker", accent, "ID_PUSH_NOTIFICATIONS_THANKS");
     screen.SetActive(false);
     return screen;

@@ -40,7 +40,11 @@ GameObject& BuildTitle(GameObject& parent) { return TextLine(parent, "CreditsTit
 
 GameObject& BuildEntry(GameObject& parent)
 {
-    return TextLine(parent, "CreditsEntry", 64.0f, c_semiBoldFont, 44.0f, c_white);
+    // A little air above each name, so the groups of name and licence stand apart.
+    GameObject& row = Line(parent, "CreditsEntry", 88.0f);
+    Label(Place("Text", row, 0.0f, 24.0f, SettingsView::c_rowWidth, 64.0f), std::string(), c_semiBoldFont, 44.0f,
+          c_white);
+    return row;
 }
 
 GameObject& BuildCopyright(GameObject& parent)
