@@ -23,6 +23,7 @@
 #include "ui/flow/JourneyPlayer.h"
 #include "ui/screens/AchievementsScreen.h"
 #include "ui/screens/AchievementsScreenItem.h"
+#include "ui/screens/MainMenuScreen.h"
 #include "ui/screens/StatisticsScreen.h"
 
 #include <gtest/gtest.h>
@@ -263,6 +264,13 @@ TEST_F(StatisticsAchievementsTour, MainMenuToEveryStatisticsViewAndBothAchieveme
     EXPECT_FALSE(Node("Menu/Statistics")->activeSelf());
     EXPECT_EQ(Node("Menu/Statistics/ScrollRect/Content")->ChildCount(), 0u) << "rows go with the screen";
     EXPECT_TRUE(Near(Corner(), 200, 66, 53)) << "the main menu's red";
+    auto* statistics = Node("Menu/Statistics")->GetComponent<StatisticsScreen>();
+    EXPECT_EQ(statistics->current_filter, StatisticsScreen::StatsFilter::BestGame) << "kept for the next visit";
+    // Other screens choose the view through the flow controller.
+    Node("Menu/MainMenu")->GetComponent<MainMenuScreen>()->SetStatisticsFilter_LastGame();
+    EXPECT_EQ(statistics->current_filter, StatisticsScreen::StatsFilter::LastGame);
+    EXPECT_EQ(Node("Menu/Statistics/ScrollRect/Content")->ChildCount(), 7u) << "the last game's rows";
+    statistics->OnScreenExit();
     Frames(10);
 
     // The achievements open on the normal tab.

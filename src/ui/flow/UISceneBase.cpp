@@ -79,3 +79,15 @@ void UISceneBase::PlayAudio_LetterClick()
     if (AudioController* audio = Audio(audio_controller))
         audio->PlayLetterClick();
 }
+
+void UISceneBase::SetStatisticsFilter_LastGame()
+{
+    if (UIController* controller = ui_controller != nullptr ? ui_controller : UIController::Instance())
+        controller->SetStatisticsFilter_LastGame();
+}
+
+void UISceneBase::SetStatisticsFilter_Overall()
+{
+    if (UIController* controller = ui_controller != nullptr ? ui_controller : UIController::Instance())
+        controller->SetStatisticsFilter_Overall();
+}

@@ -33,6 +33,8 @@ public:
         binder.Method("PlayAudio_BackClick", &UISceneBase::PlayAudio_BackClick);
         binder.Method("PlayAudio_LetterClick", &UISceneBase::PlayAudio_LetterClick);
         binder.Method("DisableMainFlowAnimatorOnAnim", &UISceneBase::DisableMainFlowAnimatorOnAnim);
+        binder.Method("SetStatisticsFilter_LastGame", &UISceneBase::SetStatisticsFilter_LastGame);
+        binder.Method("SetStatisticsFilter_Overall", &UISceneBase::SetStatisticsFilter_Overall);
     }
 
     void SetMainFlowTrigger(std::string_view trigger);
@@ -41,6 +43,9 @@ public:
     void PlayAudio_LetterClick();
     // An animation-event target kept for the authored clips; does nothing.
     void DisableMainFlowAnimatorOnAnim() {}
+    // The statistics screen's view, chosen from elsewhere (through the flow controller).
+    void SetStatisticsFilter_LastGame();
+    void SetStatisticsFilter_Overall();
 
     virtual void HandleBackButton();
 
