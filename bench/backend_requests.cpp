@@ -117,6 +117,7 @@ void PlainBlockingClient(benchmark::State& state)
     Peer peer;
     httplib::Client client(peer.server.Base());
     client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
     const std::string body =
         R"({"msg":{"leaderboards":{"name":"QV_Normal","score":4200},"app_version":"1.0","nonce":")" +
         std::string(64, '0') + R"("},"key":"bench","hash":")" + std::string(40, '0') + "\"}";

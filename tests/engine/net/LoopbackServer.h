@@ -22,6 +22,8 @@ public:
         // httplib gives each open connection a thread while it is kept alive.
         m_server.new_task_queue = [] { return new httplib::ThreadPool(64); };
         m_server.set_keep_alive_timeout(1);
+        // Small answers go out at once, not after a delayed acknowledgement.
+        m_server.set_tcp_nodelay(true);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())
