@@ -243,7 +243,8 @@ bool WWWRequestManager::Step(std::size_t index, float deltaTime)
         return false;
 
     if (runTime > m_requestTimeout) {
-        if (request.RetryTimer() > 0.0f) {
+        // A timer set to exactly 0 sends again at once (it would otherwise never finish).
+        if (request.RetryTimer() >= 0.0f) {
             const float before = request.RetryTimer();
             request.SetRetryTimer(std::clamp(before - deltaTime, 0.0f, before));
             if (request.RetryTimer() > 0.0f)
@@ -256,12 +257,8 @@ bool WWWRequestManager::Step(std::size_t index, float deltaTime)
             SendRequest(entry.request);
             return true;
         }
-        if (request.RetryTimer() < 0.0f) {
-            Finish(m_activeRequests[index], RequestStatus(Error::CorvaneTimeOut, std::string(c_timedOutText), -1),
-                   std::nullopt);
-            return true;
-        }
-        return false;
+        Finish(entry, RequestStatus(Error::CorvaneTimeOut, std::string(c_timedOutText), -1), std::nullopt);
+        return true;
     }
 
     Entry& current = m_activeRequests[index];

@@ -271,6 +271,16 @@ TEST_F(TransportTest, ARequestWithoutResendsFailsAtItsFirstTimeOut)
     ASSERT_TRUE(request->IsComplete());
     EXPECT_EQ(request->Status()->CorvaneError, Error::CorvaneTimeOut);
     EXPECT_EQ(peer.Hits("/handshake"), 1);
+
+    // A wait of exactly 0 sends again at once rather than never.
+    const auto immediate = std::make_shared<Request>("/handshake");
+    immediate->SetRequiresSession(false);
+    immediate->SetRetryTimer(0.0f);
+    transport.SendRequest(immediate);
+    ASSERT_TRUE(frames.Until([&] { return peer.Hits("/handshake") == 2; }, 0.0));
+    frames.Run(15.5);
+    ASSERT_TRUE(frames.Until([&] { return peer.Hits("/handshake") == 3; }, 0.0));
+    EXPECT_EQ(immediate->RetryAttemptsMade(), 1);
 }
 
 TEST_F(TransportTest, RequestsSentFromACallbackJoinTheSweepAndCancellingFailsWhatIsInFlight)
