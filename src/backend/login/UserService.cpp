@@ -99,7 +99,9 @@ UserService::UserOperation UserService::SendLogin(std::string url, bool withSess
                            Arguments("login", std::move(login))};
     return call.Start<UserOpCompleted>(
         m_requestManager,
-        [this, event, callback = std::move(callback)](Request& done, const std::shared_ptr<AsyncCorvaneOperation<UserOpCompleted>>& operation) {
+        [this, alive = std::weak_ptr<char>(m_alive), event, callback = std::move(callback)](Request& done, const std::shared_ptr<AsyncCorvaneOperation<UserOpCompleted>>& operation) {
+            if (alive.expired())
+                return;
             UserPtr user;
             if (RequestSucceeded(done) && done.ResponseData()) {
                 if (const Core::JSONObject* login = AnswerReader::Object(*done.ResponseData(), "login")) {
@@ -133,7 +135,9 @@ UserService::UserOperation UserService::ChangeCurrentUserAlias(std::string_view 
     const ServiceCall call{"/user/alias", m_currentUser, true, true, Arguments("alias", Core::JSONValue(alias))};
     return call.Start<UserOpCompleted>(
         m_requestManager,
-        [this, callback = std::move(callback)](Request& done, const std::shared_ptr<AsyncCorvaneOperation<UserOpCompleted>>& operation) {
+        [this, alive = std::weak_ptr<char>(m_alive), callback = std::move(callback)](Request& done, const std::shared_ptr<AsyncCorvaneOperation<UserOpCompleted>>& operation) {
+            if (alive.expired())
+                return;
             std::optional<std::string> alias;
             if (RequestSucceeded(done) && done.ResponseData())
                 alias = AnswerReader::Text(*done.ResponseData(), "alias");
@@ -154,7 +158,9 @@ UserService::UserListOperation UserService::UpdateCurrentFriends(UserServiceList
     const ServiceCall call{"/user/login/friendslist", m_currentUser, true, true, {}};
     return call.Start<UserListOpCompleted>(
         m_requestManager,
-        [this, callback = std::move(callback)](Request& done, const std::shared_ptr<AsyncCorvaneOperation<UserListOpCompleted>>& operation) {
+        [this, alive = std::weak_ptr<char>(m_alive), callback = std::move(callback)](Request& done, const std::shared_ptr<AsyncCorvaneOperation<UserListOpCompleted>>& operation) {
+            if (alive.expired())
+                return;
             std::vector<UserPtr> friends;
             bool success = false;
             if (RequestSucceeded(done) && done.ResponseData()) {

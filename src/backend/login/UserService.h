@@ -77,6 +77,8 @@ private:
 
     UserPtr m_currentUser;
     std::vector<UserPtr> m_friends;
+    // Lets completions that outlive the service do nothing.
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
 };
 
 } // namespace Quendle::Corvane

@@ -115,7 +115,9 @@ std::shared_ptr<AsyncCorvaneOperation<bool>> MessagingService::RefreshMessages(R
 {
     const ServiceCall call{"/inbox/get", CurrentUser(m_userService), true, true, {}};
     return call.Start<bool>(m_requestManager,
-                            [this, callback = std::move(callback)](Request& done, const std::shared_ptr<AsyncCorvaneOperation<bool>>& operation) {
+                            [this, alive = std::weak_ptr<char>(m_alive), callback = std::move(callback)](Request& done, const std::shared_ptr<AsyncCorvaneOperation<bool>>& operation) {
+            if (alive.expired())
+                return;
                                 const bool success = RequestSucceeded(done);
                                 if (success) {
                                     m_messages.clear();
@@ -182,7 +184,9 @@ std::shared_ptr<AsyncCorvaneOperation<bool>> MessagingService::RefreshMessages(R
 {
     const ServiceCall call{GetServiceURL("get"), CurrentUser(m_userService), true, true, {}};
     return call.Start<bool>(
-        m_requestManager, [this, callback = std::move(callback)](Request& done, const std::shared_ptr<AsyncCorvaneOperation<bool>>& operation) {
+        m_requestManager, [this, alive = std::weak_ptr<char>(m_alive), callback = std::move(callback)](Request& done, const std::shared_ptr<AsyncCorvaneOperation<bool>>& operation) {
+            if (alive.expired())
+                return;
             const bool success = RequestSucceeded(done);
             if (success) {
                 m_messages.clear();
@@ -262,7 +266,9 @@ std::shared_ptr<AsyncCorvaneOperation<bool>> MessagingService::RefreshMessages(R
         arguments.Set("platform", Core::JSONValue(*platform));
     const ServiceCall call{GetServiceURL("get"), CurrentUser(m_userService), true, true, std::move(arguments)};
     return call.Start<bool>(
-        m_requestManager, [this, callback = std::move(callback)](Request& done, const std::shared_ptr<AsyncCorvaneOperation<bool>>& operation) {
+        m_requestManager, [this, alive = std::weak_ptr<char>(m_alive), callback = std::move(callback)](Request& done, const std::shared_ptr<AsyncCorvaneOperation<bool>>& operation) {
+            if (alive.expired())
+                return;
             const bool success = RequestSucceeded(done);
             if (success) {
                 m_allMessages.clear();

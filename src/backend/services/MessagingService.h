@@ -54,6 +54,7 @@ public:
 private:
     std::shared_ptr<UserService> m_userService;
     MessageList m_messages;
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
 };
 
 } // namespace Services::Deprecated::V1
@@ -85,6 +86,7 @@ public:
 private:
     std::shared_ptr<UserService> m_userService;
     MessageList m_messages, m_appMessages, m_userMessages, m_allianceMessages;
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
 };
 
 } // namespace Services::Deprecated::V1_1
@@ -123,6 +125,7 @@ private:
     std::shared_ptr<Services::Deprecated::V1_1::MessagingService> m_markReadService;
     std::shared_ptr<UserService> m_userService;
     MessageList m_allMessages;
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
     std::map<MessageRecipientType, MessageList> m_messages{
         {MessageRecipientType::App, {}}, {MessageRecipientType::User, {}}, {MessageRecipientType::Alliance, {}}};
 };

@@ -1,13 +1,9 @@
 #include "backend/services/ServicesLog.h"
 
-#include "core/logging/ConsoleLog.h"
+#include "backend/transport/LogID.h"
 
 namespace Quendle::Corvane {
 
-int ServicesLog()
-{
-    static const int s_category = Core::Logging::ConsoleLog::CreateCategory("Corvane");
-    return s_category;
-}
+int ServicesLog() { return LogID::CORVANE(); }
 
 } // namespace Quendle::Corvane

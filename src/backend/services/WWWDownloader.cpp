@@ -1,6 +1,7 @@
 #include "backend/services/WWWDownloader.h"
 
 #include "backend/services/ServicesLog.h"
+#include "backend/transport/ServerAddress.h"
 #include "core/logging/Log.h"
 #include "engine/net/WebClient.h"
 
@@ -22,35 +23,11 @@ std::string Lower(std::string_view text)
     return lowered;
 }
 
-// The host of "scheme://host[:port][/...]", lower-cased; empty when there is none or the
-// authority carries user information.
-std::string HostOf(std::string_view rest)
-{
-    const std::size_t end = rest.find_first_of("/?#");
-    std::string_view authority = rest.substr(0, end);
-    if (authority.find('@') != std::string_view::npos)
-        return {};
-    if (authority.starts_with('[')) {
-        const std::size_t close = authority.find(']');
-        return close == std::string_view::npos ? std::string() : Lower(authority.substr(1, close - 1));
-    }
-    return Lower(authority.substr(0, authority.find(':')));
-}
-
 } // namespace
 
 bool WWWDownloader::IsAllowed(std::string_view url) const
 {
-    const std::string lowered = Lower(url);
-    if (lowered.starts_with("https://")) {
-        const std::string host = HostOf(std::string_view(url).substr(8));
-        return !host.empty() && std::find(m_allowedHosts.begin(), m_allowedHosts.end(), host) != m_allowedHosts.end();
-    }
-    if (lowered.starts_with("http://")) {
-        const std::string host = HostOf(std::string_view(url).substr(7));
-        return host == "127.0.0.1" || host == "::1" || host == "localhost";
-    }
-    return false;
+    return ServerAddress::IsAllowed(url, m_allowedHosts);
 }
 
 std::uint32_t WWWDownloader::Crc32(const std::vector<std::uint8_t>& bytes)
@@ -123,7 +100,8 @@ std::shared_ptr<PayloadDownload> WWWDownloader::DownloadPayload(const PayloadDes
 
 void WWWDownloader::Get(const std::string& url, FetchDone done)
 {
-    m_transfers.push_back({Engine::Net::WebClient::Instance().Get(url), std::move(done)});
+    Engine::Net::WebClient& client = m_client != nullptr ? *m_client : Engine::Net::WebClient::Instance();
+    m_transfers.push_back({client.Get(url), std::move(done)});
 }
 
 void WWWDownloader::Update()

@@ -16,6 +16,7 @@
 #include "backend/services/PayloadDownload.h"
 #include "engine/core/Component.h"
 #include "engine/core/MethodRegistry.h"
+#include "engine/net/WebClient.h"
 #include "engine/net/WebRequest.h"
 
 #include <cstdint>
@@ -44,6 +45,10 @@ public:
                                                      Finished onFinished);
 
     void SetFetcher(Fetcher fetcher) { m_fetcher = std::move(fetcher); }
+    // The web client the default fetcher uses (the process-wide one unless set); it must
+    // outlive the downloads it runs.
+    void SetWebClient(Engine::Net::WebClient& client) { m_client = &client; }
+    // The hosts https payloads may come from (the backend's own allow-list); none at first.
     void SetAllowedHosts(std::vector<std::string> hosts) { m_allowedHosts = std::move(hosts); }
     bool IsAllowed(std::string_view url) const;
 
@@ -61,6 +66,7 @@ private:
     void Get(const std::string& url, FetchDone done);
 
     Fetcher m_fetcher;
+    Engine::Net::WebClient* m_client = nullptr;
     std::vector<Transfer> m_transfers;
     std::vector<std::string> m_allowedHosts;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
