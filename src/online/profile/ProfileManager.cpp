@@ -4,7 +4,10 @@
 #include "backend/login/UserLoginTaskMachineFactory.h"
 #include "backend/login/UserLoginTasks.h"
 #include "backend/login/UserService.h"
+#include "backend/transport/CoreObjectManager.h"
 #include "backend/transport/CorvaneManager.h"
+#include "backend/transport/IRequestErrorHandler.h"
+#include "backend/transport/IRequestManager.h"
 #include "core/logging/ClassicLog.h"
 #include "core/platform/Parameters.h"
 #include "engine/core/Console.h"
@@ -113,11 +116,6 @@ void ProfileManager::Awake()
         Store(ProfileKeyID_KiipDisabled, Quendle::Core::Storage::Value(GetAdvertsDisabled()));
 }
 
-void ProfileManager::OnDestroy()
-{
-    Singleton<ProfileManager>::OnDestroy();
-}
-
 void ProfileManager::RestoreStoredUser()
 {
     using Quendle::Core::Storage::KeyValueStorage;
@@ -193,10 +191,21 @@ void ProfileManager::OnReadyStateChanged(bool ready)
     }
 }
 
+void ProfileManager::RegisterSessionErrorHandlers(Quendle::Corvane::IRequestErrorHandler& handlers)
+{
+    Engine::Handle<ProfileManager> self(this);
+    const Quendle::Corvane::HandleRequestError handler([self](Quendle::Corvane::Request&) {
+        if (ProfileManager* profile = self.Get())
+            profile->OnInvalidSession();
+    });
+    handlers.AddErrorHandler(Quendle::Corvane::Error::InvalidSession, handler);
+    handlers.AddErrorHandler(Quendle::Corvane::Error::ExpiredSession, handler);
+}
+
 void ProfileManager::OnInvalidSession()
 {
-    Quendle::Corvane::CorvaneManager* manager = FindCorvaneManager();
-    if (manager != nullptr && manager->Connection().IsReady())
+    const Quendle::Corvane::IRequestManager* connection = Quendle::Corvane::CoreObjectManager::ServerConnection();
+    if (connection != nullptr && connection->IsReady())
         DoAutoLogin();
 }
 

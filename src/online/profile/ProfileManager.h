@@ -46,6 +46,7 @@
 #include <string_view>
 
 namespace Quendle::Corvane {
+class IRequestErrorHandler;
 class ServerTaskMachine;
 } // namespace Quendle::Corvane
 
@@ -116,6 +117,11 @@ public:
     // Signs in with the social network's backend login; `completion` gets true on success.
     void SignInWithFacebook(std::function<void(bool)> completion = {});
     bool LoginInProgress() const { return m_loginInProgress; }
+    // The backend connection became ready (remote configuration, then the automatic login)
+    // or stopped being ready (a logged-in player is marked logged out).
+    void OnReadyStateChanged(bool ready);
+    // Logs in again after a request failed for an invalid or expired session.
+    void RegisterSessionErrorHandlers(Quendle::Corvane::IRequestErrorHandler& handlers);
 
     // Whether an interstitial is due within `seconds` more play, so one can be pre-loaded;
     // records nothing and needs no advert to be loaded.
@@ -153,13 +159,11 @@ public:
 
 protected:
     void Awake() override;
-    void OnDestroy() override;
 
 private:
     void RestoreStoredUser();
     void ConnectToBackend();
     void OnCorvaneManagerInitialised();
-    void OnReadyStateChanged(bool ready);
     void OnInvalidSession();
     void OnLoginChanged(const std::shared_ptr<Quendle::Corvane::User>& user);
     void OnAutoLoginCompleted(const Quendle::Corvane::ServerTaskMachine& machine);
