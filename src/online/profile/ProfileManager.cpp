@@ -156,6 +156,11 @@ void ProfileManager::ConnectToBackend()
         return;
     m_backendConnected = true;
     Engine::Handle<ProfileManager> self(this);
+    manager->ReadyStateChanged.Add(*this, [self](Quendle::Corvane::CorvaneManager&, bool ready) {
+        if (ProfileManager* profile = self.Get())
+            profile->OnReadyStateChanged(ready);
+    });
+    RegisterSessionErrorHandlers(*manager);
     manager->Initialised.Add(*this, [self](Quendle::Corvane::CorvaneManager&) {
         if (ProfileManager* profile = self.Get())
             profile->OnCorvaneManagerInitialised();
