@@ -2,9 +2,11 @@
 # Runs the real executable headless: help and bad options, a bounded run that leaves a
 # sealed save file behind, and a second run over the same folder that loads it again.
 set -euo pipefail
-zindle=${1:?usage: zindle_cli.sh PATH_TO_ZINDLE}
+zindle=${1:?usage: zindle_cli.sh PATH_TO_ZINDLE [PATH_TO_ZINDLE_SERVER]}
+server=${2:-}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+server_pid=
+trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; rm -rf "$work"' EXIT
 
 "$zindle" --help | grep -q -- "--frames N"
 "$zindle" --help | grep -q -- "--verbose"
@@ -73,4 +75,25 @@ high=$(sed -n 's/^Stored: games 2, high score \([0-9]*\)$/\1/p' "$work/auto.log"
 "$zindle" --headless --autoplay --seed 8 --data-dir "$auto" >"$work/auto2.log" 2>&1 || { tail -20 "$work/auto2.log"; exit 1; }
 grep -q "^Main menu first, high score $high\$" "$work/auto2.log" || { echo "the restart did not open the main menu with high score $high"; tail -20 "$work/auto2.log"; exit 1; }
 grep -q "^Stored: games 4," "$work/auto2.log" || { echo "the restart stored no games"; tail -20 "$work/auto2.log"; exit 1; }
+# With the development server up, the same first launch signs in on its own, fetches the
+# remote configuration, registers the device and posts its high score.
+if [ -n "$server" ]; then
+  mkdir -p "$work/server"
+  "$server" --port 0 --data-dir "$work/server" >"$work/server.out" 2>&1 &
+  server_pid=$!
+  url=
+  for _ in $(seq 100); do
+    url=$(sed -n 's/^listening on //p' "$work/server.out")
+    [ -n "$url" ] && break
+    sleep 0.1
+  done
+  [ -n "$url" ] || { echo "the development server did not start"; cat "$work/server.out"; exit 1; }
+  "$zindle" --headless --autoplay --seed 7 --data-dir "$work/online" --server "$url" >"$work/online.log" 2>&1 || { tail -20 "$work/online.log"; exit 1; }
+  grep -q "^Stored: games 2," "$work/online.log" || { echo "the online run stored no games"; tail -20 "$work/online.log"; exit 1; }
+  for call in "POST /handshake 200" "POST /app_config/get 200" "POST /user/login/create 200" "POST /user/login/login 200" \
+              "POST /device/set 200" "POST /leaderboards/post 200"; do
+    grep -q "$call" "$work/server/zindle-server.log" || { echo "the server never saw $call"; cat "$work/server/zindle-server.log"; exit 1; }
+  done
+  [ "$("$server" users --data-dir "$work/server" | wc -l)" -eq 2 ] || { echo "the online run did not make exactly one account"; exit 1; }
+fi
 echo "zindle_cli: 1 passed, 0 failed"
