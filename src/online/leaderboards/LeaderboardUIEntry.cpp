@@ -46,6 +46,8 @@ void LeaderboardUIEntry::SetScore(const std::optional<Quendle::Corvane::Services
     if (Engine::Text* score = TextAt("Active/Score"))
         score->SetText(std::to_string(row->Score));
     if (Engine::Text* name = TextAt("Active/Name")) {
+        // Another player chose the alias: it is shown as it is, never read as markup.
+        name->SetRichText(false);
         name->SetText(row->Alias);
         name->SetColour(m_isFirst ? GameDefines::LeaderboardTextColourFirst : GameDefines::LeaderboardTextColourNormal);
     }
