@@ -23,6 +23,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "services/analytics/AnalyticsSetup.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/DesktopAlertView.h"
@@ -184,6 +185,8 @@ void BuildBootScene()
     const std::int32_t session = Quendle::Core::Parameters::SessionCount();
     // The music starts with the first frame.
     AudioController::Instance();
+    // Analytics events are kept on disk and delivered to the analytics server.
+    Quendle::Analytics::AnalyticsSetup::Build();
     // The game's scene brings the event system the pointer reaches every canvas through.
     GameScene::Build();
 

@@ -1,5 +1,8 @@
 #include "server/src/BackendService.h"
 
+#include "server/src/AnalyticsEndpoints.h"
+#include "server/src/CrashEndpoints.h"
+
 #include "server/src/BackendErrors.h"
 #include "server/src/CoreEndpoints.h"
 #include "server/src/InboxEndpoints.h"
@@ -36,6 +39,8 @@ BackendService::BackendService(BackendStore& store, ServerSettings settings, Rem
     UserEndpoints::Register(m_endpoints);
     LeaderboardEndpoints::Register(m_endpoints);
     InboxEndpoints::Register(m_endpoints);
+    AnalyticsEndpoints::Register(m_endpoints);
+    CrashEndpoints::Register(m_endpoints);
 }
 
 void BackendService::SetBaseUrl(std::string baseUrl)

@@ -30,6 +30,8 @@ std::string CommandLine::HelpText()
     return R"(usage: zindle-server [OPTIONS]
        zindle-server befriend [--data-dir DIR] USER USER
        zindle-server users [--data-dir DIR]
+       zindle-server analytics-report [--data-dir DIR]
+       zindle-server crash-reports [--data-dir DIR]
 
 The development backend of Zindle: the game's signed JSON protocol over HTTP, with its
 users, friends, devices, leaderboards and inboxes in DIR/backend.sqlite. On start it prints
@@ -61,6 +63,8 @@ Faulted requests other than delayed ones are not carried out.
 Admin commands (they work beside a running server):
   befriend A B        make two users friends; A and B are user ids or aliases
   users               list users: id, alias, primary login type, friends, created (UTC)
+  analytics-report    count the stored analytics events by name
+  crash-reports       list the stored crash reports: id, created, bytes, first line, keys
 
 Exit codes: 0 success, 1 failure (database, configuration, port), 2 bad usage.
 )";
@@ -72,6 +76,9 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments, std::s
     std::size_t i = 0;
     if (!arguments.empty() && (arguments[0] == "befriend" || arguments[0] == "users")) {
         line.command = arguments[0] == "befriend" ? Command::Befriend : Command::Users;
+        i = 1;
+    } else if (!arguments.empty() && (arguments[0] == "analytics-report" || arguments[0] == "crash-reports")) {
+        line.command = arguments[0] == "analytics-report" ? Command::AnalyticsReport : Command::CrashReports;
         i = 1;
     }
     auto value = [&](const std::string& option) -> const std::string* {
@@ -139,6 +146,10 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments, std::s
     }
     if (error.empty() && line.command == Command::Users && !line.operands.empty()) {
         error = "users takes no arguments";
+    }
+    if (error.empty() && (line.command == Command::AnalyticsReport || line.command == Command::CrashReports)
+        && !line.operands.empty()) {
+        error = arguments[0] + " takes no arguments";
     }
     if (line.dataDir.empty()) {
         line.dataDir = DefaultDataDir();

@@ -14,7 +14,7 @@
 namespace Zindle::Server {
 
 struct CommandLine {
-    enum class Command { Serve, Befriend, Users, Help };
+    enum class Command { Serve, Befriend, Users, AnalyticsReport, CrashReports, Help };
 
     Command command = Command::Serve;
     std::string host = "127.0.0.1";

@@ -1,6 +1,8 @@
 // zindle-server: the development backend. See CommandLine.cpp for the options.
 
 #include "server/src/AdminCommands.h"
+#include "server/src/AnalyticsEndpoints.h"
+#include "server/src/CrashEndpoints.h"
 #include "server/src/BackendService.h"
 #include "server/src/BackendStore.h"
 #include "server/src/CommandLine.h"
@@ -73,6 +75,12 @@ int main(int argc, char** argv)
     }
     if (line.command == CommandLine::Command::Users) {
         return AdminCommands::Users(store, std::cout);
+    }
+    if (line.command == CommandLine::Command::AnalyticsReport) {
+        return AnalyticsEndpoints::Report(store, std::cout);
+    }
+    if (line.command == CommandLine::Command::CrashReports) {
+        return CrashEndpoints::ListReports(store, std::cout);
     }
 
     const std::string configDir = line.configDir.empty() ? std::string(ZINDLE_SERVER_CONFIG_DIR) : line.configDir;
