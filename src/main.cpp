@@ -24,6 +24,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "services/analytics/AnalyticsSetup.h"
+#include "services/crashreports/FirebaseInit.h"
+#include "ui/flow/CorvaneServerSelector.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/DesktopAlertView.h"
@@ -187,6 +189,9 @@ void BuildBootScene()
     AudioController::Instance();
     // Analytics events are kept on disk and delivered to the analytics server.
     Quendle::Analytics::AnalyticsSetup::Build();
+    // The crash reporter starts on its own and follows the backend user once it is ready.
+    Quendle::CrashReports::FirebaseInit::SetInitialisationCheck(&CorvaneInitialisationChecker::IsInitialised);
+    Engine::GameObject::Create("CrashReports").AddComponent<Quendle::CrashReports::FirebaseInit>();
     // The game's scene brings the event system the pointer reaches every canvas through.
     GameScene::Build();
 
