@@ -25,12 +25,12 @@ namespace {
 
 using namespace Zindle::Server;
 
-constexpr std::array<const char*, 20> c_paths = {
+constexpr std::array<const char*, 23> c_paths = {
     "/handshake", "/time", "/app_config/get", "/device/set", "/user/login/create", "/user/login/login",
     "/user/login/upgrade", "/user/login/attach", "/user/alias", "/user/login/friendslist", "/leaderboards/post",
     "/leaderboards/get", "/inbox/get", "/inbox/set_message_read", "/inbox/user_send_user_message",
     "/inbox/v1.1/get", "/inbox/v1.1/set_read/user", "/inbox/v1.1/send_message/user", "/inbox/v1.2/get",
-    "/no/such/path"};
+    "/no/such/path", "/analytics/events", "/analytics/identity", "/crash/report"};
 
 const std::string c_secret = "fuzz-secret";
 const std::array<std::uint8_t, 16> c_mask = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
