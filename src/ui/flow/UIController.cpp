@@ -19,6 +19,7 @@
 #include "game/round/GameOverScreen.h"
 #include "game/settings/RemoteConfigSettings.h"
 #include "online/profile/ProfileManager.h"
+#include "services/ads/AdManager.h"
 #include "text/data/Database.h"
 #include "text/data/StringTableData.h"
 #include "ui/flow/BackgroundScript.h"
@@ -108,6 +109,13 @@ void UIController::Start()
     }
     GameController::Instance();
     m_bannerNode = gameObject().Find(c_bannerPath);
+    if (Quendle::Advertising::AdManager* ads = Quendle::Advertising::AdManager::Instance()) {
+        Engine::Handle<UIController> self(this);
+        ads->EventInterstitialAdvertFinished.Add([self] {
+            if (UIController* controller = self.Get())
+                controller->OnInterstitialAdvertFinished();
+        });
+    }
     if (UpsellManager* upsell = UpsellManager::Instance()) {
         Engine::Handle<UIController> self(this);
         upsell->EventKiipPoptartFinished.Add([self] {
@@ -314,7 +322,9 @@ void UIController::OnAnimEvent_RefreshDictionary()
 
 void UIController::OnWindowTransitionInEnd_InterstitialAdvert()
 {
-    // The desktop has no full-screen advert to show, so the window is left at once.
+    Quendle::Advertising::AdManager* ads = Quendle::Advertising::AdManager::Instance();
+    if (ads != nullptr && ads->ShowInterstitial())
+        return;
     if (Engine::Animator* animator = WindowAnimator())
         animator->SetTrigger("common_back");
 }

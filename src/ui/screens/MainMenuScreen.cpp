@@ -13,6 +13,7 @@
 #include "online/leaderboards/LeaderboardManager.h"
 #include "online/leaderboards/LeaderboardUIEntry.h"
 #include "online/profile/ProfileManager.h"
+#include "services/ads/AdManager.h"
 #include "ui/audio/AudioController.h"
 #include "ui/flow/ScreenTemplates.h"
 #include "ui/flow/UIController.h"
@@ -321,7 +322,13 @@ void MainMenuScreen::UpdateHighScoreDisplay()
 
 void MainMenuScreen::RefreshBannerAdvertState()
 {
-    // The desktop shows no banner adverts; the menu area still follows the banner rule.
+    if (Quendle::Advertising::AdManager* ads = Quendle::Advertising::AdManager::Instance()) {
+        const ProfileManager* profile = ProfileManager::Instance();
+        if (profile != nullptr && profile->ShouldShowBannerAdverts())
+            ads->ShowBanner();
+        else
+            ads->HideBanner();
+    }
     if (UIController* ui = UIController::Instance())
         ui->RefreshBannerAdSizing();
 }

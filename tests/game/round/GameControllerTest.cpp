@@ -13,6 +13,7 @@
 #include "storage/KeyValueStorage.h"
 #include "storage/Value.h"
 #include "tests/game/stats/StatsTestSupport.h"
+#include "tests/services/ads/QuietAdProvider.h"
 #include "text/localisation/LocalisationManager.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@
 namespace {
 
 // Counts the pre-load requests that reach the advertising layer.
-class CountingAdProvider final : public Quendle::Advertising::AdvertisingProvider {
+class CountingAdProvider final : public ZindleTesting::QuietAdProvider {
 public:
     Quendle::Advertising::CacheAdResponse CacheInterstitial(std::optional<std::string_view>) override
     {

@@ -8,6 +8,7 @@
 #include "storage/DictionaryValue.h"
 #include "storage/KeyValueStorage.h"
 #include "tests/game/dictionary/DictionaryTestSupport.h"
+#include "tests/services/ads/QuietAdProvider.h"
 #include "ui/prompts/UpsellManager.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ using Quendle::Localisation::LocalisationManager;
 using Quendle::Advertising::CacheAdResponse;
 
 // An ad network whose readiness the test sets; records the placements it is asked for.
-class ScriptedAdProvider final : public Quendle::Advertising::AdvertisingProvider {
+class ScriptedAdProvider final : public ZindleTesting::QuietAdProvider {
 public:
     CacheAdResponse CacheInterstitial(std::optional<std::string_view> placementId) override
     {
