@@ -1,5 +1,6 @@
 #include "server/src/HttpServer.h"
 
+#include "server/src/AdEndpoints.h"
 #include "server/src/BackendErrors.h"
 #include "server/src/RemoteConfig.h"
 
@@ -75,6 +76,7 @@ void HttpServer::Install()
         return httplib::Server::HandlerResponse::Unhandled;
     });
 
+    AdEndpoints::Install(*m_server);
     m_server->Post(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
         if (const std::int64_t delay = m_faults.DelayFor(request.path); delay > 0) {
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay);

@@ -1,5 +1,6 @@
 // zindle-server: the development backend. See CommandLine.cpp for the options.
 
+#include "server/src/AdEndpoints.h"
 #include "server/src/AdminCommands.h"
 #include "server/src/AnalyticsEndpoints.h"
 #include "server/src/CrashEndpoints.h"
@@ -12,6 +13,7 @@
 #include "server/src/ServerSettings.h"
 
 #include <pthread.h>
+#include <string_view>
 #include <signal.h>
 
 #include <chrono>
@@ -48,6 +50,8 @@ std::string AdvertisedHost(const std::string& host)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string_view(argv[1]) == "ads")
+        return AdEndpoints::Admin(argc, argv, std::cout, std::cerr);
     std::string error;
     const CommandLine line = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!error.empty()) {
@@ -93,6 +97,9 @@ int main(int argc, char** argv)
     }
     RemoteConfig config;
     if (auto failure = RemoteConfig::Load(configDir, config)) {
+        return Fail(*failure);
+    }
+    if (auto failure = AdEndpoints::Configure(configDir, line.dataDir)) {
         return Fail(*failure);
     }
     RequestLog log;

@@ -49,6 +49,14 @@ void AdManager::ShowBanner()
     if (m_policy->AdvertsDisabled())
         return;
     m_bannerAd = Advertising::LoadBanner(Banner::AdPosition::Top, Banner::AdSize::Size_320x50, std::nullopt);
+    // A banner that failed to load is gone for good (its network forgets it too): it is
+    // let go, so the next call loads a new one instead of keeping a dead one.
+    if (m_bannerAd) {
+        m_bannerAd->OnFailedToShow.Add(*this, [this](Banner* failed) {
+            if (m_bannerAd.get() == failed)
+                m_bannerAd.reset();
+        });
+    }
 }
 
 void AdManager::HideBanner()

@@ -5,7 +5,8 @@
 // the player's profile: its banner rule and its adverts-disabled setting).
 //
 // At most one banner, at the top in the 320x50 size: ShowBanner shows a held one again or
-// loads one when the policy allows; HideBanner destroys it (hiding is destroying).
+// loads one when the policy allows; HideBanner destroys it (hiding is destroying). A
+// banner that reports it failed to load is let go, so the next ShowBanner loads anew.
 // ShowInterstitial hides the banner, takes the layer's ready interstitial and shows it;
 // while it runs the mixer's master volume is 0. When the interstitial finishes (its State
 // becomes Finished) or fails to show after it started (its State becomes Invalid while

@@ -16,6 +16,7 @@
 #include "game/round/GameOverView.h"
 #include "game/round/GameScreenView.h"
 #include "game/round/LetterColours.h"
+#include "services/ads/DesktopAdProviders.h"
 #include "ui/audio/AudioController.h"
 #include "ui/flow/BackgroundScript.h"
 #include "ui/flow/CorvaneServerSelector.h"
@@ -270,6 +271,10 @@ GameObject& Build()
         GameObject::Create("AudioController").AddComponent<AudioController>();
     if (!UpsellManager::Exists())
         GameObject::Create("UpsellManager").AddComponent<UpsellManager>();
+    if (!Quendle::Advertising::Advertising::Exists()) {
+        auto& adverts = GameObject::Create("Advertising").AddComponent<Quendle::Advertising::Advertising>();
+        adverts.ProviderCollection = Quendle::Advertising::DesktopAdProviders::Make();
+    }
 
     GameObject& ui = GameObject::Create("UI");
     ui.AddComponent<Engine::Canvas>();

@@ -163,6 +163,15 @@ TEST_F(AdManagerTest, OneBannerIsHeldUntilHiddenWhateverThePolicySaysLater)
     policy->disabled = true;
     ads->ShowBanner();
     EXPECT_EQ(network->banners.size(), 1u);
+
+    // A banner that failed to load is let go, and the next call loads another.
+    policy->disabled = false;
+    ads->ShowBanner();
+    ASSERT_EQ(network->banners.size(), 2u);
+    network->banners[1]->InvokeFailedToShow();
+    EXPECT_EQ(ads->HeldBanner(), nullptr);
+    ads->ShowBanner();
+    EXPECT_EQ(network->banners.size(), 3u);
 }
 
 TEST_F(AdManagerTest, AnInterstitialMutesTheSoundFromItsShowUntilItFinishesFrameByFrame)
