@@ -3,11 +3,15 @@
 #include "server/src/AnalyticsEndpoints.h"
 #include "server/src/CrashEndpoints.h"
 
+#include "server/src/AccountEndpoints.h"
 #include "server/src/BackendErrors.h"
 #include "server/src/CoreEndpoints.h"
 #include "server/src/InboxEndpoints.h"
 #include "server/src/JsonFields.h"
+#include "server/src/Leaderboard11Endpoints.h"
 #include "server/src/LeaderboardEndpoints.h"
+#include "server/src/PollEndpoints.h"
+#include "server/src/RewardEndpoints.h"
 #include "server/src/SignedEnvelope.h"
 #include "server/src/UserEndpoints.h"
 
@@ -41,6 +45,10 @@ BackendService::BackendService(BackendStore& store, ServerSettings settings, Rem
     InboxEndpoints::Register(m_endpoints);
     AnalyticsEndpoints::Register(m_endpoints);
     CrashEndpoints::Register(m_endpoints);
+    AccountEndpoints::Register(m_endpoints);
+    Leaderboard11Endpoints::Register(m_endpoints);
+    RewardEndpoints::Register(m_endpoints);
+    PollEndpoints::Register(m_endpoints);
 }
 
 void BackendService::SetBaseUrl(std::string baseUrl)

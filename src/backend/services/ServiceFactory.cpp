@@ -6,6 +6,10 @@
 #include "backend/services/MessagingService.h"
 #include "backend/services/RemoteConfigService.h"
 #include "backend/services/TimeService.h"
+#include "backend/services/AuthService.h"
+#include "backend/services/leaderboard/LeaderboardService.h"
+#include "backend/services/RewardService.h"
+#include "backend/services/PollService.h"
 
 
 namespace Quendle::Corvane {
@@ -36,6 +40,10 @@ ServiceFactory::ServiceFactory()
     RegisterServiceConstructor({"Messaging", "1.0"}, Make<Services::Deprecated::V1::MessagingService>());
     RegisterServiceConstructor({"Messaging", "1.1"}, Make<Services::Deprecated::V1_1::MessagingService>());
     RegisterServiceConstructor({"Messaging", "1.2"}, Make<MessagingService>());
+    RegisterServiceConstructor({"Auth", "1.0"}, Make<Services::Auth::AuthService>());
+    RegisterServiceConstructor({"Leaderboard", "1.1"}, Make<Services::Leaderboard::LeaderboardService>());
+    RegisterServiceConstructor({"Reward", "1.0"}, Make<Services::RewardService>());
+    RegisterServiceConstructor({"Poll", "1.2"}, Make<Services::PollService>());
 }
 
 void ServiceFactory::RegisterServiceConstructor(const ServiceVersionConfig::ServiceVersion& serviceVersion,
