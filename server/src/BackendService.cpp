@@ -12,6 +12,7 @@
 #include "server/src/LeaderboardEndpoints.h"
 #include "server/src/PollEndpoints.h"
 #include "server/src/RewardEndpoints.h"
+#include "server/src/PushEndpoints.h"
 #include "server/src/SignedEnvelope.h"
 #include "server/src/UserEndpoints.h"
 
@@ -49,6 +50,7 @@ BackendService::BackendService(BackendStore& store, ServerSettings settings, Rem
     Leaderboard11Endpoints::Register(m_endpoints);
     RewardEndpoints::Register(m_endpoints);
     PollEndpoints::Register(m_endpoints);
+    PushEndpoints::Register(m_endpoints);
 }
 
 void BackendService::SetBaseUrl(std::string baseUrl)
