@@ -111,6 +111,14 @@ const std::filesystem::path& Folder()
         Engine::Console::SetSink([](Engine::ConsoleSeverity, std::string_view) {});
         return std::filesystem::path(mkdtemp(pattern.data()));
     }();
+    // The journals and databases made here (about 130 MB) go when the run ends.
+    static const struct Cleanup {
+        ~Cleanup()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(s_folder, ignored);
+        }
+    } s_cleanup;
     return s_folder;
 }
 
