@@ -5,6 +5,7 @@
 
 #include "server/src/AccountEndpoints.h"
 #include "server/src/BackendErrors.h"
+#include "server/src/ConsentBlobEndpoints.h"
 #include "server/src/CoreEndpoints.h"
 #include "server/src/InboxEndpoints.h"
 #include "server/src/JsonFields.h"
@@ -15,6 +16,7 @@
 #include "server/src/PushEndpoints.h"
 #include "server/src/SignedEnvelope.h"
 #include "server/src/UserEndpoints.h"
+#include "server/src/UserStateEndpoints.h"
 
 #include <algorithm>
 
@@ -51,6 +53,8 @@ BackendService::BackendService(BackendStore& store, ServerSettings settings, Rem
     RewardEndpoints::Register(m_endpoints);
     PollEndpoints::Register(m_endpoints);
     PushEndpoints::Register(m_endpoints);
+    ConsentBlobEndpoints::Register(m_endpoints);
+    UserStateEndpoints::Register(m_endpoints);
 }
 
 void BackendService::SetBaseUrl(std::string baseUrl)

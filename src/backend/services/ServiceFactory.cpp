@@ -10,6 +10,11 @@
 #include "backend/services/leaderboard/LeaderboardService.h"
 #include "backend/services/RewardService.h"
 #include "backend/services/PollService.h"
+#include "backend/services/ConsentService.h"
+#include "backend/services/BlobService.h"
+#include "backend/services/AWSServicesService.h"
+#include "backend/services/PrivateUserStateService.h"
+#include "backend/services/PublicUserStateService.h"
 
 
 namespace Quendle::Corvane {
@@ -44,6 +49,11 @@ ServiceFactory::ServiceFactory()
     RegisterServiceConstructor({"Leaderboard", "1.1"}, Make<Services::Leaderboard::LeaderboardService>());
     RegisterServiceConstructor({"Reward", "1.0"}, Make<Services::RewardService>());
     RegisterServiceConstructor({"Poll", "1.2"}, Make<Services::PollService>());
+    RegisterServiceConstructor({"Consent", "1.0"}, Make<Services::ConsentService>());
+    RegisterServiceConstructor({"Blob", "1.0"}, Make<Services::BlobService>());
+    RegisterServiceConstructor({"AWSServices", "1.0"}, Make<Services::AWSServicesService>());
+    RegisterServiceConstructor({"PrivateUserState", "1.0"}, Make<Services::PrivateUserStateService>());
+    RegisterServiceConstructor({"PublicUserState", "1.0"}, Make<Services::PublicUserStateService>());
 }
 
 void ServiceFactory::RegisterServiceConstructor(const ServiceVersionConfig::ServiceVersion& serviceVersion,
