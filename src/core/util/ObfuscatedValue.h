@@ -73,7 +73,7 @@ public:
     // The platform's text of the plain value: "True"/"False", the character itself, numbers
     // as composite formatting writes them.
     std::string ToString() const override;
-    // The plain value through a format specification ("X8", "N2"...). A byte is formatted
+    // The plain value through a format string ("X8", "N2"...). A byte is formatted
     // as a 32-bit integer; bool and char have no formats and give their plain text.
     std::string ToString(std::string_view format) const;
 

@@ -13,7 +13,7 @@
 // slots are skipped. The layer shares its providers with whoever authored them.
 // Main thread only.
 
-#include "core/collections/PlatformSpecificCollection.h"
+#include "core/collections/PlatformCollection.h"
 #include "core/collections/SinglePlatformCollection.h"
 #include "core/singletons/Singleton.h"
 #include "engine/core/Event.h"

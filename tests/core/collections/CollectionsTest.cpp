@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/collections/Pair.h"
-#include "core/collections/PlatformSpecificCollection.h"
+#include "core/collections/PlatformCollection.h"
 #include "core/collections/ReadOnlyDictionary.h"
 #include "core/collections/SinglePlatformCollection.h"
 #include "core/collections/StaticCompactGapArray.h"

@@ -1,4 +1,4 @@
-#include "core/util/InspectorAttributes.h"
+#include "core/util/EditorAttributes.h"
 
 #include <gtest/gtest.h>
 
