@@ -8,6 +8,8 @@
 // - a forced layout rebuild of the list, beside the end-of-frame check that finds nothing
 //   changed.
 
+#include "CountingAllocator.h"
+
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -33,83 +35,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::atomic<long long> s_allocations{0};
-
-} // namespace
-
-// The address sanitizer owns the allocation functions in its builds; there the frame
-// benchmarks run without their allocation counts.
-#if !defined(__SANITIZE_ADDRESS__)
-#define ZINDLE_BENCH_COUNTS_ALLOCATIONS 1
-
-namespace {
-
-void* Allocate(std::size_t size, std::size_t alignment)
-{
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t bytes = size != 0 ? size : 1;
-    void* memory = alignment <= alignof(std::max_align_t)
-                       ? std::malloc(bytes)
-                       : std::aligned_alloc(alignment, (bytes + alignment - 1) / alignment * alignment);
-    if (memory == nullptr)
-        throw std::bad_alloc();
-    return memory;
-}
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return Allocate(size, alignof(std::max_align_t));
-}
-void* operator new[](std::size_t size)
-{
-    return Allocate(size, alignof(std::max_align_t));
-}
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    return Allocate(size, static_cast<std::size_t>(alignment));
-}
-void* operator new[](std::size_t size, std::align_val_t alignment)
-{
-    return Allocate(size, static_cast<std::size_t>(alignment));
-}
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-void operator delete(void* memory, std::align_val_t) noexcept
-{
-    std::free(memory);
-}
-void operator delete[](void* memory, std::align_val_t) noexcept
-{
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept
-{
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept
-{
-    std::free(memory);
-}
-#endif
 
 namespace {
 
