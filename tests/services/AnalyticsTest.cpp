@@ -1,5 +1,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/Runtime.h"
+#include "engine/platform/DataFolder.h"
+#include "tests/engine/platform/TempFolder.h"
 #include "core/platform/Parameters.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
@@ -68,8 +70,14 @@ std::vector<std::string> ErrorTexts(const Engine::ConsoleCapture& capture)
 }
 
 // A playing engine, so the hub is created on first use.
+// Each test keeps its save store and preferences in a folder of its own, so tests running
+// side by side never share (and never rename under each other) one save file.
 class AnalyticsTest : public ::testing::Test {
 protected:
+    AnalyticsTest() { Engine::DataFolder::SetOverride(m_folder.Path()); }
+    ~AnalyticsTest() override { Engine::DataFolder::SetOverride({}); }
+
+    Engine::Testing::TempFolder m_folder;
     Engine::Runtime m_runtime{std::make_shared<Engine::VirtualClock>()};
 };
 
@@ -152,7 +160,11 @@ TEST_F(AnalyticsTest, CommonSegmentationIsAddedOnlyWhenAskedAndAFailingProviderI
     EXPECT_EQ(recorder->sent[2].Find("partial"), nullptr);
 
     const std::vector<std::string> errors = ErrorTexts(capture);
-    ASSERT_EQ(errors.size(), 1u);
+    std::string all;
+    for (const std::string& error : errors) {
+        all += error + "\n";
+    }
+    ASSERT_EQ(errors.size(), 1u) << all;
     EXPECT_TRUE(errors[0].ends_with(
         "[Analytics] Could not attach segmentation provider parameters to AnalyticEvent segmentation broke"))
         << errors[0];
