@@ -262,6 +262,16 @@ TEST(SerializableDictionaryTest, DamagedStatesAreRefused)
         {"free list to a live entry", [](IntDictionary::State& s) { s.freeList = 0; }},
         {"free list without count", [](IntDictionary::State& s) { s.freeCount = 0; }},
         {"free list out of range", [](IntDictionary::State& s) { s.freeList = 9; }},
+        {"key under another key's hash", [](IntDictionary::State& s) { s.entriesKey[4] = 12; }},
+        {"one key twice",
+         [](IntDictionary::State& s) {
+             // Slot 3 (key 4) becomes a second key 5 on bucket 5's chain.
+             s.entriesKey[3] = 5;
+             s.entriesHashCode[3] = 5;
+             s.buckets[4] = -1;
+             s.entriesNext[3] = s.buckets[5];
+             s.buckets[5] = 3;
+         }},
     };
     for (const auto& fault : cases) {
         IntDictionary::State damaged = good;

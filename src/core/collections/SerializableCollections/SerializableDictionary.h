@@ -23,7 +23,7 @@
 // Persisted state: GetState() hands out the eight persisted fields; Restore() takes them
 // back after checking that they describe a sound table (equal array lengths, counts and
 // links in range, chains and the free list without cycles, every live entry on the chain of
-// its own bucket). A damaged state is refused with a log line and the dictionary keeps what
+// its own bucket, stored with its key's hash, no key twice). A damaged state is refused with a log line and the dictionary keeps what
 // it held; nothing is rehashed. One thread at a time.
 
 #include "core/collections/SerializableCollections/CollectionErrors.h"
@@ -245,8 +245,10 @@ public:
             fault = "array lengths differ";
             return false;
         }
-        return detail::CheckChains(state.buckets, state.count, state.entriesHashCode, state.entriesNext, state.freeCount,
-                                   state.freeList, true, fault);
+        if (!detail::CheckChains(state.buckets, state.count, state.entriesHashCode, state.entriesNext, state.freeCount,
+                                 state.freeList, true, fault))
+            return false;
+        return CheckKeys(state, fault);
     }
 
     class Enumerator {
@@ -441,6 +443,30 @@ private:
                 return i;
         }
         return -1;
+    }
+
+    // Every live entry's key is present and stored with its own hash, and no key is stored
+    // twice (equal keys have equal hashes, so they would share one chain). A table breaking
+    // this would find a key under one slot and add it again under another.
+    static bool CheckKeys(const State& state, std::string& fault)
+    {
+        for (std::int32_t head : state.buckets) {
+            for (std::int32_t i = head; i >= 0; i = state.entriesNext[Index(i)]) {
+                const TKey& key = state.entriesKey[Index(i)];
+                if (detail::IsAbsent(key) || state.entriesHashCode[Index(i)] != detail::EntryHash(key)) {
+                    fault = "entry " + std::to_string(i) + " is not stored under its key's hash";
+                    return false;
+                }
+                for (std::int32_t j = state.entriesNext[Index(i)]; j >= 0; j = state.entriesNext[Index(j)]) {
+                    if (state.entriesHashCode[Index(j)] == state.entriesHashCode[Index(i)] &&
+                        state.entriesKey[Index(j)] == key) {
+                        fault = "entries " + std::to_string(i) + " and " + std::to_string(j) + " hold the same key";
+                        return false;
+                    }
+                }
+            }
+        }
+        return true;
     }
 
     void Insert(const TKey& key, TValue value, bool add);
