@@ -14,7 +14,6 @@
 #include "game/round/GameOverTicker.h"
 #include "ui/flow/BackgroundScript.h"
 #include "ui/flow/SceneKit.h"
-#include "ui/screens/DictionaryView.h"
 
 #include <memory>
 #include <string>
@@ -42,7 +41,7 @@ void Bind(Engine::BindError error)
 std::shared_ptr<const Engine::AnimatorController> ScreenGraph()
 {
     static const std::shared_ptr<const Engine::AnimatorController> graph = [] {
-        DictionaryView::RegisterEnabled(c_resultsType.c_str());
+        SceneKit::RegisterEnabled(c_resultsType.c_str());
         auto g = std::make_shared<Engine::AnimatorController>();
         auto setup = Clip("gameover_setup", 0.0f);
         Hold(*setup, "", c_group, "alpha", 0.0f);

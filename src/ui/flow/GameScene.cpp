@@ -2,7 +2,6 @@
 
 #include "backend/services/LocalisedForcedUpgradeHandler.h"
 #include "backend/transport/CorvaneManager.h"
-#include "engine/anim/AnimatedProperty.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
@@ -44,26 +43,6 @@ using Engine::GameObject;
 const std::string c_group(Engine::CanvasGroup::c_fullTypeName);
 const std::string c_mainMenuType(MainMenuScreen::c_fullTypeName);
 
-// The main menu keeps its node (and its look) under the quit popup, but stops answering
-// the back key there.
-void RegisterMainMenuEnabled()
-{
-    if (Engine::AnimatedProperties::Find(c_mainMenuType, "enabled") != nullptr)
-        return;
-    Engine::AnimatedProperty enabled;
-    enabled.type = c_mainMenuType;
-    enabled.name = "enabled";
-    enabled.channels = 1;
-    enabled.discrete = true;
-    enabled.read = [](const Engine::Object& object, float* values) {
-        values[0] = static_cast<const Engine::Component&>(object).enabled() ? 1.0f : 0.0f;
-    };
-    enabled.write = [](Engine::Object& object, const float* values) {
-        static_cast<Engine::Component&>(object).SetEnabled(values[0] > 0.5f);
-    };
-    Engine::AnimatedProperties::Register(std::move(enabled));
-}
-
 // What every window state shows: the nodes it keeps active.
 struct Shown {
     bool boot = false;
@@ -77,16 +56,6 @@ void Windows(Engine::AnimationClip& clip, Shown shown)
     Hold(clip, "Menu/QuitPopup", "", "active", shown.quitPopup ? 1.0f : 0.0f);
     if (shown.mainMenu)
         Hold(clip, "Menu/MainMenu", "", "active", 1.0f);
-}
-
-// The input shield is up from the start of a window's clip until `until` seconds.
-void Shield(Engine::AnimationClip& clip, float until)
-{
-    if (until <= 0.0f) {
-        Hold(clip, "InputShield", "", "active", 0.0f);
-        return;
-    }
-    Key(clip, "InputShield", "", "active", {{0.0f, 1.0f, 0, 0, 0, Ease::Constant}, {until, 0.0f}});
 }
 
 } // namespace
@@ -109,7 +78,9 @@ std::shared_ptr<const Engine::AnimatorController> WindowGraph()
 {
     static const std::shared_ptr<const Engine::AnimatorController> graph = [] {
         RegisterProperties();
-        RegisterMainMenuEnabled();
+        // The main menu keeps its node (and its look) under the quit popup, but stops
+        // answering the back key there.
+        RegisterEnabled(c_mainMenuType.c_str());
         auto g = std::make_shared<Engine::AnimatorController>();
 
         auto boot = Clip("Boot", 0.4f);

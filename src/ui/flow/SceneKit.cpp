@@ -233,4 +233,31 @@ void RegisterProperties()
     Engine::AnimatedProperties::Register(std::move(alpha));
 }
 
+void RegisterEnabled(const char* type)
+{
+    if (Engine::AnimatedProperties::Find(type, "enabled") != nullptr)
+        return;
+    Engine::AnimatedProperty enabled;
+    enabled.type = type;
+    enabled.name = "enabled";
+    enabled.channels = 1;
+    enabled.discrete = true;
+    enabled.read = [](const Engine::Object& object, float* values) {
+        values[0] = static_cast<const Engine::Component&>(object).enabled() ? 1.0f : 0.0f;
+    };
+    enabled.write = [](Engine::Object& object, const float* values) {
+        static_cast<Engine::Component&>(object).SetEnabled(values[0] > 0.5f);
+    };
+    Engine::AnimatedProperties::Register(std::move(enabled));
+}
+
+void Shield(Engine::AnimationClip& clip, float until)
+{
+    if (until <= 0.0f) {
+        Hold(clip, "InputShield", "", "active", 0.0f);
+        return;
+    }
+    Key(clip, "InputShield", "", "active", {{0.0f, 1.0f, 0, 0, 0, Engine::Ease::Constant}, {until, 0.0f}});
+}
+
 } // namespace SceneKit

@@ -100,5 +100,11 @@ void Add(Engine::AnimatorController& graph, Engine::AnimatorTransition transitio
 // Registers the animatable properties the screens key beyond the engine's own (the canvas
 // group's alpha). Safe to call more than once.
 void RegisterProperties();
+// Registers "enabled" of the component type `type` as an animatable (discrete) property,
+// for window clips that switch a screen's component on and off. Safe to call more than once.
+void RegisterEnabled(const char* type);
+// The input shield ("InputShield" under the UI root) up from the start of `clip` until
+// `until` seconds; down for the whole clip when `until` is not positive.
+void Shield(Engine::AnimationClip& clip, float until);
 
 } // namespace SceneKit

@@ -19,7 +19,7 @@
 #include "ui/flow/ScreenTemplates.h"
 #include "ui/screens/AchievementsScreen.h"
 #include "ui/screens/AchievementsScreenItem.h"
-#include "ui/screens/MainMenuScreen.h"
+#include "ui/screens/MenuWindow.h"
 #include "ui/screens/StatisticsView.h"
 
 #include <string>
@@ -163,14 +163,6 @@ void DebugButton(GameObject& holder, AchievementsScreenItem_Simple& item, float 
     Label(Stretch("Text", node), label, c_titleFont, 36.0f, c_white).SetRaycastTarget(false);
 }
 
-void Shield(Engine::AnimationClip& clip, float until)
-{
-    if (until <= 0.0f) {
-        Hold(clip, "InputShield", "", "active", 0.0f);
-        return;
-    }
-    Key(clip, "InputShield", "", "active", {{0.0f, 1.0f, 0, 0, 0, Ease::Constant}, {until, 0.0f}});
-}
 
 } // namespace
 
@@ -304,64 +296,19 @@ GameObject& Build(GameObject& menu)
 
 void WireMainMenuButton(GameObject& mainMenu)
 {
-    GameObject* node = mainMenu.Find("MenuStrip/Holder/LayoutGroup/AchievementsButton");
-    MainMenuScreen* screen = mainMenu.GetComponent<MainMenuScreen>();
-    Engine::Button* button = node != nullptr ? node->GetComponent<Engine::Button>() : nullptr;
-    if (button == nullptr || screen == nullptr) {
-        Engine::Console::Error("Achievements: the main menu has no achievements button");
-        return;
-    }
-    button->SetInteractable(true);
-    if (Engine::CanvasGroup* group = node->GetComponent<Engine::CanvasGroup>())
-        group->SetAlpha(1.0f);
-    Bind(button->AddClickBinding(*screen, "PlayAudio_MenuClick"));
-    Bind(button->AddClickBinding(*screen, "SetMainFlowTrigger", std::string("mainMenu_to_achievements")));
+    MenuWindow::WireStripButton(mainMenu, "AchievementsButton", "mainMenu_to_achievements", "Achievements");
 }
 
 void AddWindows(Engine::AnimatorController& g)
 {
-    RegisterProperties();
-    StatisticsView::RegisterEnabled(c_achievementsType.c_str());
-
     // The screen opens over the main menu (which goes away) or over the results (which
     // wait below, suspended; the screen keeps the back key to itself meanwhile).
-    const auto windows = [&g](const std::string& prefix, bool overResults) {
-        auto open = Clip(prefix, 0.35f);
-        Hold(*open, "Menu/Achievements", "", "active", 1.0f);
-        Hold(*open, "Menu/Achievements", c_achievementsType, "enabled", 1.0f);
-        Key(*open, "Menu/Achievements", c_group, "alpha", {{0.0f, 0.0f}, {0.3f, 1.0f}});
-        Key(*open, "Menu/Achievements", "", "localScale", {{0.0f, 0.96f, 0.96f, 1.0f}, {0.3f, 1.0f, 1.0f, 1.0f}});
-        if (overResults) {
-            Event(*open, 0.0f, "OnAnimEvent_SuspendGameOver");
-        } else {
-            Key(*open, "Menu/MainMenu", c_group, "alpha", {{0.0f, 1.0f}, {0.15f, 0.0f}});
-            Key(*open, "Menu/MainMenu", "", "active", {{0.0f, 1.0f, 0, 0, 0, Ease::Constant}, {0.16f, 0.0f}});
-        }
-        Shield(*open, 0.3f);
-        Event(*open, 0.0f, "TransitionBackgroundToYellow");
-        Event(*open, 0.01f, "OnWindowEnter_AchievementsScreen");
-        auto idle = Clip(prefix + "Idle", 0.0f);
-        Hold(*idle, "Menu/Achievements", "", "active", 1.0f);
-        Hold(*idle, "Menu/Achievements", c_achievementsType, "enabled", 1.0f);
-        Hold(*idle, "Menu/Achievements", c_group, "alpha", 1.0f);
-        if (!overResults)
-            Hold(*idle, "Menu/MainMenu", "", "active", 0.0f);
-        Shield(*idle, 0.0f);
-        auto close = Clip(prefix + "Close", 0.25f);
-        Hold(*close, "Menu/Achievements", c_achievementsType, "enabled", 0.0f);
-        Key(*close, "Menu/Achievements", c_group, "alpha", {{0.0f, 1.0f}, {0.2f, 0.0f, 0, 0, 0, Ease::EaseIn}});
-        Key(*close, "Menu/Achievements", "", "active", {{0.0f, 1.0f, 0, 0, 0, Ease::Constant}, {0.24f, 0.0f}});
-        Hold(*close, "InputShield", "", "active", 1.0f);
-        if (overResults) {
-            Event(*close, 0.0f, "TransitionBackgroundToBlue");
-            Event(*close, 0.23f, "OnAnimEvent_ResumeGameOver");
-        }
-        Event(*close, 0.22f, "OnWindowExit_Achievements");
-        g.AddState(prefix, open);
-        g.AddState(prefix + "Idle", idle);
-        g.AddState(prefix + "Close", close);
-        Add(g, After(prefix, prefix + "Idle"));
-        Add(g, On(prefix + "Idle", prefix + "Close", "achievements_back"));
+    const auto windows = [&g](const std::string& state, bool overResults) {
+        MenuWindow::AddStates(g, state,
+                              {"Menu/Achievements", c_achievementsType, "TransitionBackgroundToYellow",
+                               "OnWindowEnter_AchievementsScreen", "OnWindowExit_Achievements"},
+                              overResults);
+        Add(g, On(state + "Idle", state + "Close", "achievements_back"));
     };
 
     g.AddTrigger("mainMenu_to_achievements");

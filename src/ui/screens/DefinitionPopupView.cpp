@@ -72,11 +72,6 @@ std::shared_ptr<const Engine::AnimatorController> PopupGraph()
     return graph;
 }
 
-void Shield(Engine::AnimationClip& clip, float until)
-{
-    Key(clip, "InputShield", "", "active", {{0.0f, 1.0f, 0, 0, 0, Ease::Constant}, {until, 0.0f}});
-}
-
 } // namespace
 
 namespace DefinitionPopupView {
@@ -168,7 +163,7 @@ GameObject& Build(GameObject& menu)
 void AddWindows(Engine::AnimatorController& g)
 {
     RegisterProperties();
-    DictionaryView::RegisterEnabled(c_dictionaryType.c_str());
+    RegisterEnabled(c_dictionaryType.c_str());
 
     // The dictionary under the popup keeps its look but stops answering the back key, so one
     // press closes the popup only (the results screen stops while it is suspended, and the

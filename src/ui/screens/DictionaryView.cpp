@@ -1,6 +1,5 @@
 #include "ui/screens/DictionaryView.h"
 
-#include "engine/anim/AnimatedProperty.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
@@ -19,7 +18,7 @@
 #include "ui/screens/DictionaryFilterItem.h"
 #include "ui/screens/DictionaryScreen.h"
 #include "ui/screens/DictionaryWordItem.h"
-#include "ui/screens/MainMenuScreen.h"
+#include "ui/screens/MenuWindow.h"
 
 #include <string>
 #include <vector>
@@ -109,14 +108,6 @@ std::shared_ptr<const Engine::AnimatorController> ScreenGraph()
     return graph;
 }
 
-void Shield(Engine::AnimationClip& clip, float until)
-{
-    if (until <= 0.0f) {
-        Hold(clip, "InputShield", "", "active", 0.0f);
-        return;
-    }
-    Key(clip, "InputShield", "", "active", {{0.0f, 1.0f, 0, 0, 0, Ease::Constant}, {until, 0.0f}});
-}
 
 GameObject& GridContent(GameObject& scroll, float width, float height)
 {
@@ -139,23 +130,6 @@ GameObject& GridContent(GameObject& scroll, float width, float height)
 
 namespace DictionaryView {
 
-void RegisterEnabled(const char* type)
-{
-    if (Engine::AnimatedProperties::Find(type, "enabled") != nullptr)
-        return;
-    Engine::AnimatedProperty enabled;
-    enabled.type = type;
-    enabled.name = "enabled";
-    enabled.channels = 1;
-    enabled.discrete = true;
-    enabled.read = [](const Engine::Object& object, float* values) {
-        values[0] = static_cast<const Engine::Component&>(object).enabled() ? 1.0f : 0.0f;
-    };
-    enabled.write = [](Engine::Object& object, const float* values) {
-        static_cast<Engine::Component&>(object).SetEnabled(values[0] > 0.5f);
-    };
-    Engine::AnimatedProperties::Register(std::move(enabled));
-}
 
 Engine::Button& TogglePill(GameObject& node, std::string text, bool translated, float fontSize, const ToggleLook& look)
 {
@@ -351,56 +325,19 @@ GameObject& Build(GameObject& menu)
 
 void WireMainMenuButton(GameObject& mainMenu)
 {
-    GameObject* node = mainMenu.Find("MenuStrip/Holder/LayoutGroup/DictionaryButton");
-    MainMenuScreen* screen = mainMenu.GetComponent<MainMenuScreen>();
-    Engine::Button* button = node != nullptr ? node->GetComponent<Engine::Button>() : nullptr;
-    if (button == nullptr || screen == nullptr) {
-        Engine::Console::Error("Dictionary: the main menu has no dictionary button");
-        return;
-    }
-    button->SetInteractable(true);
-    if (Engine::CanvasGroup* group = node->GetComponent<Engine::CanvasGroup>())
-        group->SetAlpha(1.0f);
-    Bind(button->AddClickBinding(*screen, "PlayAudio_MenuClick"));
-    Bind(button->AddClickBinding(*screen, "SetMainFlowTrigger", std::string("mainMenu_to_dictionary")));
+    MenuWindow::WireStripButton(mainMenu, "DictionaryButton", "mainMenu_to_dictionary", "Dictionary");
 }
 
 void AddWindows(Engine::AnimatorController& g)
 {
-    RegisterProperties();
-    RegisterEnabled(c_dictionaryType.c_str());
-
-    auto open = Clip("Dictionary", 0.35f);
-    Hold(*open, "Menu/Dictionary", "", "active", 1.0f);
-    Hold(*open, "Menu/Dictionary", c_dictionaryType, "enabled", 1.0f);
-    Key(*open, "Menu/Dictionary", c_group, "alpha", {{0.0f, 0.0f}, {0.3f, 1.0f}});
-    Key(*open, "Menu/Dictionary", "", "localScale", {{0.0f, 0.96f, 0.96f, 1.0f}, {0.3f, 1.0f, 1.0f, 1.0f}});
-    Key(*open, "Menu/MainMenu", c_group, "alpha", {{0.0f, 1.0f}, {0.15f, 0.0f}});
-    Key(*open, "Menu/MainMenu", "", "active", {{0.0f, 1.0f, 0, 0, 0, Ease::Constant}, {0.16f, 0.0f}});
-    Shield(*open, 0.3f);
-    Event(*open, 0.0f, "TransitionBackgroundToPurple");
-    Event(*open, 0.01f, "OnWindowEnter_DictionaryScreen");
-    auto idle = Clip("DictionaryIdle", 0.0f);
-    Hold(*idle, "Menu/Dictionary", "", "active", 1.0f);
-    Hold(*idle, "Menu/Dictionary", c_dictionaryType, "enabled", 1.0f);
-    Hold(*idle, "Menu/Dictionary", c_group, "alpha", 1.0f);
-    Hold(*idle, "Menu/MainMenu", "", "active", 0.0f);
-    Shield(*idle, 0.0f);
-    auto close = Clip("DictionaryClose", 0.25f);
-    Hold(*close, "Menu/Dictionary", c_dictionaryType, "enabled", 0.0f);
-    Key(*close, "Menu/Dictionary", c_group, "alpha", {{0.0f, 1.0f}, {0.2f, 0.0f, 0, 0, 0, Ease::EaseIn}});
-    Key(*close, "Menu/Dictionary", "", "active", {{0.0f, 1.0f, 0, 0, 0, Ease::Constant}, {0.24f, 0.0f}});
-    Hold(*close, "InputShield", "", "active", 1.0f);
-    Event(*close, 0.22f, "OnWindowExit_DictionaryScreen");
-
-    g.AddState("Dictionary", open);
-    g.AddState("DictionaryIdle", idle);
-    g.AddState("DictionaryClose", close);
+    MenuWindow::AddStates(g, "Dictionary",
+                          {"Menu/Dictionary", c_dictionaryType, "TransitionBackgroundToPurple",
+                           "OnWindowEnter_DictionaryScreen", "OnWindowExit_DictionaryScreen"},
+                          false);
     g.AddTrigger("mainMenu_to_dictionary");
     g.AddTrigger("dictionary_to_mainMenu");
     for (const char* from : {"MainMenu", "MainMenuIdle"})
         Add(g, On(from, "Dictionary", "mainMenu_to_dictionary"));
-    Add(g, After("Dictionary", "DictionaryIdle"));
     Add(g, On("DictionaryIdle", "DictionaryClose", "dictionary_to_mainMenu"));
     Add(g, After("DictionaryClose", "MainMenu"));
 }

@@ -45,6 +45,5 @@ struct ToggleLook {
 Engine::Button& TogglePill(Engine::GameObject& node, std::string text, bool translated, float fontSize,
                            const ToggleLook& look);
 // Registers "enabled" of the component type `type` as an animatable property.
-void RegisterEnabled(const char* type);
 
 } // namespace DictionaryView

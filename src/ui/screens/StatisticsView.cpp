@@ -1,6 +1,5 @@
 #include "ui/screens/StatisticsView.h"
 
-#include "engine/anim/AnimatedProperty.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
@@ -18,7 +17,7 @@
 #include "ui/flow/BackgroundScript.h"
 #include "ui/flow/SceneKit.h"
 #include "ui/flow/ScreenTemplates.h"
-#include "ui/screens/MainMenuScreen.h"
+#include "ui/screens/MenuWindow.h"
 #include "ui/screens/StatisticsScreen.h"
 
 #include <map>
@@ -76,14 +75,6 @@ std::shared_ptr<const Engine::AnimatorController> TabGraph(Engine::Colour ground
     return graph;
 }
 
-void Shield(Engine::AnimationClip& clip, float until)
-{
-    if (until <= 0.0f) {
-        Hold(clip, "InputShield", "", "active", 0.0f);
-        return;
-    }
-    Key(clip, "InputShield", "", "active", {{0.0f, 1.0f, 0, 0, 0, Ease::Constant}, {until, 0.0f}});
-}
 
 // The list: a masked scroll view whose content grows with its rows.
 void List(GameObject& screen, float top, float height)
@@ -114,23 +105,6 @@ void List(GameObject& screen, float top, float height)
 
 namespace StatisticsView {
 
-void RegisterEnabled(const char* type)
-{
-    if (Engine::AnimatedProperties::Find(type, "enabled") != nullptr)
-        return;
-    Engine::AnimatedProperty enabled;
-    enabled.type = type;
-    enabled.name = "enabled";
-    enabled.channels = 1;
-    enabled.discrete = true;
-    enabled.read = [](const Engine::Object& object, float* values) {
-        values[0] = static_cast<const Engine::Component&>(object).enabled() ? 1.0f : 0.0f;
-    };
-    enabled.write = [](Engine::Object& object, const float* values) {
-        static_cast<Engine::Component&>(object).SetEnabled(values[0] > 0.5f);
-    };
-    Engine::AnimatedProperties::Register(std::move(enabled));
-}
 
 void TitleBar(GameObject& screen, Engine::Component& target, const std::string& trigger, const std::string& titleKey)
 {
@@ -250,56 +224,19 @@ GameObject& Build(GameObject& menu)
 
 void WireMainMenuButton(GameObject& mainMenu)
 {
-    GameObject* node = mainMenu.Find("MenuStrip/Holder/LayoutGroup/StatisticsButton");
-    MainMenuScreen* screen = mainMenu.GetComponent<MainMenuScreen>();
-    Engine::Button* button = node != nullptr ? node->GetComponent<Engine::Button>() : nullptr;
-    if (button == nullptr || screen == nullptr) {
-        Engine::Console::Error("Statistics: the main menu has no statistics button");
-        return;
-    }
-    button->SetInteractable(true);
-    if (Engine::CanvasGroup* group = node->GetComponent<Engine::CanvasGroup>())
-        group->SetAlpha(1.0f);
-    Bind(button->AddClickBinding(*screen, "PlayAudio_MenuClick"));
-    Bind(button->AddClickBinding(*screen, "SetMainFlowTrigger", std::string("mainMenu_to_statistics")));
+    MenuWindow::WireStripButton(mainMenu, "StatisticsButton", "mainMenu_to_statistics", "Statistics");
 }
 
 void AddWindows(Engine::AnimatorController& g)
 {
-    RegisterProperties();
-    RegisterEnabled(c_statisticsType.c_str());
-
-    auto open = Clip("Statistics", 0.35f);
-    Hold(*open, "Menu/Statistics", "", "active", 1.0f);
-    Hold(*open, "Menu/Statistics", c_statisticsType, "enabled", 1.0f);
-    Key(*open, "Menu/Statistics", c_group, "alpha", {{0.0f, 0.0f}, {0.3f, 1.0f}});
-    Key(*open, "Menu/Statistics", "", "localScale", {{0.0f, 0.96f, 0.96f, 1.0f}, {0.3f, 1.0f, 1.0f, 1.0f}});
-    Key(*open, "Menu/MainMenu", c_group, "alpha", {{0.0f, 1.0f}, {0.15f, 0.0f}});
-    Key(*open, "Menu/MainMenu", "", "active", {{0.0f, 1.0f, 0, 0, 0, Ease::Constant}, {0.16f, 0.0f}});
-    Shield(*open, 0.3f);
-    Event(*open, 0.0f, "TransitionBackgroundToGreen");
-    Event(*open, 0.01f, "OnWindowEnter_Statistics");
-    auto idle = Clip("StatisticsIdle", 0.0f);
-    Hold(*idle, "Menu/Statistics", "", "active", 1.0f);
-    Hold(*idle, "Menu/Statistics", c_statisticsType, "enabled", 1.0f);
-    Hold(*idle, "Menu/Statistics", c_group, "alpha", 1.0f);
-    Hold(*idle, "Menu/MainMenu", "", "active", 0.0f);
-    Shield(*idle, 0.0f);
-    auto close = Clip("StatisticsClose", 0.25f);
-    Hold(*close, "Menu/Statistics", c_statisticsType, "enabled", 0.0f);
-    Key(*close, "Menu/Statistics", c_group, "alpha", {{0.0f, 1.0f}, {0.2f, 0.0f, 0, 0, 0, Ease::EaseIn}});
-    Key(*close, "Menu/Statistics", "", "active", {{0.0f, 1.0f, 0, 0, 0, Ease::Constant}, {0.24f, 0.0f}});
-    Hold(*close, "InputShield", "", "active", 1.0f);
-    Event(*close, 0.22f, "OnWindowExit_Statistics");
-
-    g.AddState("Statistics", open);
-    g.AddState("StatisticsIdle", idle);
-    g.AddState("StatisticsClose", close);
+    MenuWindow::AddStates(g, "Statistics",
+                          {"Menu/Statistics", c_statisticsType, "TransitionBackgroundToGreen", "OnWindowEnter_Statistics",
+                           "OnWindowExit_Statistics"},
+                          false);
     g.AddTrigger("mainMenu_to_statistics");
     g.AddTrigger("statistics_to_mainMenu");
     for (const char* from : {"MainMenu", "MainMenuIdle"})
         Add(g, On(from, "Statistics", "mainMenu_to_statistics"));
-    Add(g, After("Statistics", "StatisticsIdle"));
     Add(g, On("StatisticsIdle", "StatisticsClose", "statistics_to_mainMenu"));
     Add(g, After("StatisticsClose", "MainMenu"));
 }

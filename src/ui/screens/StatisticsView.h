@@ -39,7 +39,5 @@ void TitleBar(Engine::GameObject& screen, Engine::Component& target, const std::
 // animator's bool "on" is set a white one ("Selected") with the caption (a game string at
 // "Text") in the ground colour.
 Engine::Button& Tab(Engine::GameObject& node, const std::string& key, Engine::Colour ground);
-// Registers "enabled" of the component type `type` as an animatable property.
-void RegisterEnabled(const char* type);
 
 } // namespace StatisticsView
