@@ -32,6 +32,7 @@ std::string CommandLine::HelpText()
        zindle-server users [--data-dir DIR]
        zindle-server analytics-report [--data-dir DIR]
        zindle-server crash-reports [--data-dir DIR]
+       zindle-server social add|befriend|accounts|expire|posts ... [--data-dir DIR]
 
 The development backend of Zindle: the game's signed JSON protocol over HTTP, with its
 users, friends, devices, leaderboards and inboxes in DIR/backend.sqlite. On start it prints

@@ -2,6 +2,7 @@
 
 #include "server/src/BackendErrors.h"
 #include "server/src/RandomText.h"
+#include "server/src/SocialEndpoints.h"
 
 namespace Zindle::Server {
 
@@ -59,6 +60,33 @@ std::string ProviderId(std::string_view type, std::string_view token)
     return "dev-" + BackendStore::Digest(std::string(type) + ":" + std::string(token)).substr(0, 16);
 }
 
+// Who a provider login names. A social-network login is asked of the social network: its
+// token must be live, and the account it belongs to is the identity (any of the account's
+// tokens leads to the same user). Other providers cannot be asked here and are known by
+// their token. None when the social network refuses the token.
+struct ProviderIdentity {
+    std::string providerId;
+    std::string digest;
+    bool social = false;
+};
+
+std::optional<ProviderIdentity> Identify(const RequestContext& context, std::string_view type, std::string_view token)
+{
+    if (type == "facebook") {
+        const auto account = SocialEndpoints::CheckToken(token, context.now);
+        if (!account) {
+            return std::nullopt;
+        }
+        return ProviderIdentity{*account, SocialEndpoints::LoginDigest(*account), true};
+    }
+    return ProviderIdentity{ProviderId(type, token), BackendStore::Digest(token), false};
+}
+
+Reply RefusedToken()
+{
+    return Reply::Error(BackendErrors::InvalidFacebookToken, "The social network does not accept this token");
+}
+
 Reply WriteLoginAnswer(RequestContext& context, std::int64_t userId, UserEndpoints::OwnToken token,
                        std::string_view sessionId, bool withBind)
 {
@@ -105,28 +133,33 @@ Reply Create(RequestContext& context)
         return Reply::Error(BackendErrors::CreateAccountFailed, "\"login\" needs a \"type\"");
     }
     std::string token;
-    std::string providerId;
+    std::optional<ProviderIdentity> identity;
     if (login->type == c_guid) {
         token = RandomText::Token();
-        providerId = RandomText::Guid();
+        identity = ProviderIdentity{RandomText::Guid(), BackendStore::Digest(token), false};
     } else {
         if (login->token.empty()) {
             return Reply::Error(TokenRefusal(login->type, BackendErrors::CreateAccountFailed),
                                 "A login token is required");
         }
         token = std::string(login->token);
-        providerId = ProviderId(login->type, token);
+        identity = Identify(context, login->type, token);
+        if (!identity) {
+            return RefusedToken();
+        }
     }
-    const std::string digest = BackendStore::Digest(token);
-    if (context.store.FindUserByLogin(login->type, digest)) {
+    if (context.store.FindUserByLogin(login->type, identity->digest)) {
         return Reply::Error(BackendErrors::CreateAccountFailed, "An account with this login exists");
     }
-    const auto id = context.store.CreateUser(login->type, providerId, digest, context.now);
+    const auto id = context.store.CreateUser(login->type, identity->providerId, identity->digest, context.now);
     const auto user = id ? context.store.LoadUser(*id) : std::nullopt;
     if (!user) {
         return Reply::Error(BackendErrors::CreateAccountFailed, "The account could not be created");
     }
     context.userId = *id;
+    if (identity->social) {
+        SocialEndpoints::LinkFriends(context.store, *id, identity->providerId);
+    }
     rapidjson::StringBuffer buffer;
     JsonWriter writer(buffer);
     writer.StartObject();
@@ -142,11 +175,20 @@ Reply Login(RequestContext& context)
     if (!login) {
         return Reply::Error(BackendErrors::LoginFailed, "\"login\" needs a \"type\" and a \"token\"");
     }
-    const auto id = context.store.FindUserByLogin(login->type, BackendStore::Digest(login->token));
+    const auto identity = login->type == c_guid
+        ? std::optional<ProviderIdentity>(ProviderIdentity{{}, BackendStore::Digest(login->token), false})
+        : Identify(context, login->type, login->token);
+    if (!identity) {
+        return RefusedToken();
+    }
+    const auto id = context.store.FindUserByLogin(login->type, identity->digest);
     if (!id) {
         return Reply::Error(BackendErrors::LoginFailed, "No account has this login");
     }
     context.userId = *id;
+    if (identity->social) {
+        SocialEndpoints::LinkFriends(context.store, *id, identity->providerId);
+    }
     const std::string sessionId = RandomText::Token();
     context.store.CreateSession(BackendStore::Digest(sessionId), *id, context.now,
                                 context.now + context.settings.sessionTtlSeconds);
@@ -178,11 +220,16 @@ Reply AddProvider(RequestContext& context, bool upgrade)
     if (context.store.HasLoginType(context.userId, login->type)) {
         return Reply::Error(failure, "The account has a login of this type");
     }
-    const std::string digest = BackendStore::Digest(login->token);
-    if (context.store.FindUserByLogin(login->type, digest)
-        || !context.store.AddLogin(context.userId, login->type, ProviderId(login->type, login->token), digest,
-                                   upgrade)) {
+    const auto identity = Identify(context, login->type, login->token);
+    if (!identity) {
+        return RefusedToken();
+    }
+    if (context.store.FindUserByLogin(login->type, identity->digest)
+        || !context.store.AddLogin(context.userId, login->type, identity->providerId, identity->digest, upgrade)) {
         return Reply::Error(failure, "This login belongs to another account");
+    }
+    if (identity->social) {
+        SocialEndpoints::LinkFriends(context.store, context.userId, identity->providerId);
     }
     return WriteLoginAnswer(context, context.userId, UserEndpoints::OwnToken{login->type, login->token},
                             context.sessionId, !upgrade);

@@ -11,6 +11,7 @@
 #include "server/src/RemoteConfig.h"
 #include "server/src/RequestLog.h"
 #include "server/src/ServerSettings.h"
+#include "server/src/SocialEndpoints.h"
 
 #include <pthread.h>
 #include <string_view>
@@ -52,6 +53,8 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::string_view(argv[1]) == "ads")
         return AdEndpoints::Admin(argc, argv, std::cout, std::cerr);
+    if (argc > 1 && std::string_view(argv[1]) == "social")
+        return SocialEndpoints::Admin(argc, argv, std::cout, std::cerr);
     std::string error;
     const CommandLine line = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!error.empty()) {
@@ -100,6 +103,9 @@ int main(int argc, char** argv)
         return Fail(*failure);
     }
     if (auto failure = AdEndpoints::Configure(configDir, line.dataDir)) {
+        return Fail(*failure);
+    }
+    if (auto failure = SocialEndpoints::Configure(line.dataDir)) {
         return Fail(*failure);
     }
     RequestLog log;

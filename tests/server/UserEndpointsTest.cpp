@@ -1,11 +1,21 @@
 #include "tests/server/BackendFixture.h"
 
 #include "server/src/BackendErrors.h"
+#include "tests/server/SocialFixture.h"
 
 namespace Zindle::Server::Testing {
 namespace {
 
-using Users = BackendFixture;
+class Users : public BackendFixture {
+protected:
+    std::string SocialToken(const std::string& account) { return m_social.Token(account, m_now); }
+    std::string SocialLogin(const std::string& account)
+    {
+        return R"("login":{"type":"facebook","token":)" + JsonFields::Quoted(SocialToken(account)) + "}";
+    }
+
+    SocialFixture m_social;
+};
 
 std::string LoginArguments(std::string_view type, std::string_view token)
 {
@@ -65,7 +75,7 @@ TEST_F(Users, RefusedLoginsAndCreations)
     const Case cases[] = {
         {"an unknown guid token", "/user/login/login", LoginArguments("guid", "nope"), BackendErrors::LoginFailed},
         {"the right token of another type", "/user/login/login", LoginArguments("facebook", player.token),
-         BackendErrors::LoginFailed},
+         BackendErrors::InvalidFacebookToken},
         {"no login object", "/user/login/login", R"("type":"guid")", BackendErrors::LoginFailed},
         {"no token", "/user/login/login", R"("login":{"type":"guid"})", BackendErrors::LoginFailed},
         {"a social account without a token", "/user/login/create", R"("login":{"type":"facebook"})",
@@ -77,22 +87,31 @@ TEST_F(Users, RefusedLoginsAndCreations)
     }
 }
 
-TEST_F(Users, SocialAccountIsKnownByItsTokenAndCannotBeCreatedTwice)
+TEST_F(Users, SocialAccountIsKnownByItsNetworkAccountAndCannotBeCreatedTwice)
 {
-    const std::string create = R"("login":{"type":"facebook","token":"fb-token-1"})";
-    auto created = Call("/user/login/create", create);
+    const std::string first = SocialToken("Ann");
+    auto created = Call("/user/login/create", LoginArguments("facebook", first));
     ASSERT_EQ(ErrorCode(created), 0);
-    std::string_view token;
+    std::string_view token, providerId;
+    std::int64_t id = 0;
     ASSERT_EQ(created["user"]["services"].at(0)["token"].get(token), simdjson::SUCCESS);
-    EXPECT_EQ(token, "fb-token-1");
-    EXPECT_EQ(ErrorCode(Call("/user/login/create", create)), BackendErrors::CreateAccountFailed);
-    EXPECT_EQ(ErrorCode(Call("/user/login/login", LoginArguments("facebook", "fb-token-1"))), 0);
+    ASSERT_EQ(created["user"]["services"].at(0)["id"].get(providerId), simdjson::SUCCESS);
+    ASSERT_EQ(created["user"]["id"].get(id), simdjson::SUCCESS);
+    EXPECT_EQ(token, first);
+    // The login's id is the player's id on the network, which leads to their friends and picture.
+    EXPECT_EQ(providerId, m_social.Account("Ann").id);
+    EXPECT_EQ(ErrorCode(Call("/user/login/create", SocialLogin("Ann"))), BackendErrors::CreateAccountFailed);
+    // Any live token of the account signs in to the same user.
+    std::int64_t again = 0;
+    ASSERT_EQ(Call("/user/login/login", SocialLogin("Ann"))["login"]["user"]["id"].get(again), simdjson::SUCCESS);
+    EXPECT_EQ(again, id);
+    EXPECT_EQ(ErrorCode(Call("/user/login/login", SocialLogin("Bob"))), BackendErrors::LoginFailed);
 }
 
 TEST_F(Users, AnonymousAccountUpgradesToASocialLoginKeepingItsIdAndSession)
 {
     const Player player = CreateAndLogin();
-    auto upgraded = Call("/user/login/upgrade", R"("login":{"type":"facebook","token":"fb-2"})", player.session);
+    auto upgraded = Call("/user/login/upgrade", SocialLogin("Cid"), player.session);
     ASSERT_EQ(ErrorCode(upgraded), 0);
     std::int64_t id = 0;
     std::string_view session;
@@ -118,7 +137,7 @@ TEST_F(Users, AnonymousAccountUpgradesToASocialLoginKeepingItsIdAndSession)
     std::int64_t viaSocial = 0;
     ASSERT_EQ(Call("/user/login/login", LoginArguments("guid", player.token))["login"]["user"]["id"].get(viaGuid),
               simdjson::SUCCESS);
-    ASSERT_EQ(Call("/user/login/login", LoginArguments("facebook", "fb-2"))["login"]["user"]["id"].get(viaSocial),
+    ASSERT_EQ(Call("/user/login/login", LoginArguments("facebook", SocialToken("Cid")))["login"]["user"]["id"].get(viaSocial),
               simdjson::SUCCESS);
     EXPECT_EQ(viaGuid, player.id);
     EXPECT_EQ(viaSocial, player.id);
@@ -128,7 +147,7 @@ TEST_F(Users, AttachAddsASecondLoginOnceAndAnswersBothForms)
 {
     const Player player = CreateAndLogin();
     const Player other = CreateAndLogin();
-    auto attached = Call("/user/login/attach", R"("login":{"type":"facebook","token":"fb-3"})", player.session);
+    auto attached = Call("/user/login/attach", SocialLogin("Dee"), player.session);
     ASSERT_EQ(ErrorCode(attached), 0);
     std::string_view type;
     ASSERT_EQ(attached["bind"]["service_type"].get(type), simdjson::SUCCESS);
@@ -136,9 +155,9 @@ TEST_F(Users, AttachAddsASecondLoginOnceAndAnswersBothForms)
     std::int64_t id = 0;
     ASSERT_EQ(attached["login"]["user"]["id"].get(id), simdjson::SUCCESS);
     EXPECT_EQ(id, player.id);
-    EXPECT_EQ(ErrorCode(Call("/user/login/attach", R"("login":{"type":"facebook","token":"fb-4"})", player.session)),
+    EXPECT_EQ(ErrorCode(Call("/user/login/attach", SocialLogin("Eve"), player.session)),
               BackendErrors::BindFailed);
-    EXPECT_EQ(ErrorCode(Call("/user/login/attach", R"("login":{"type":"facebook","token":"fb-3"})", other.session)),
+    EXPECT_EQ(ErrorCode(Call("/user/login/attach", SocialLogin("Dee"), other.session)),
               BackendErrors::BindFailed);
 }
 

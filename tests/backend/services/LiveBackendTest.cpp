@@ -14,6 +14,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/DataFolder.h"
 #include "storage/KeyValueStorage.h"
+#include "tests/support/SocialSignIn.h"
 #include "tests/backend/services/LiveBackend.h"
 #include "tests/engine/platform/TempFolder.h"
 
@@ -186,10 +187,10 @@ TEST_F(LiveBackendTest, FriendsSeeEachOtherOnTheBoardAndAMessageReachesTheFriend
     const std::shared_ptr<User> bob = [&] {
         auto bobUsers = std::make_shared<UserService>();
         bobUsers->Start(live.transport.get(), &live);
-        return LogIn(*bobUsers, "facebook", "bob-token");
+        return LogIn(*bobUsers, "facebook", Zindle::Testing::SocialSignIn(live.server, "Bob"));
     }();
     ASSERT_TRUE(bob);
-    const std::shared_ptr<User> ann = LogIn(*annUsers, "facebook", "ann-token");
+    const std::shared_ptr<User> ann = LogIn(*annUsers, "facebook", Zindle::Testing::SocialSignIn(live.server, "Ann"));
     ASSERT_TRUE(ann);
     live.Befriend(ann->CorvaneID, bob->CorvaneID);
 

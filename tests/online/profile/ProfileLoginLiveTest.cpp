@@ -14,6 +14,7 @@
 #include "online/profile/ProfileManager.h"
 #include "storage/KeyValueStorage.h"
 #include "tests/backend/services/LiveBackend.h"
+#include "tests/support/SocialSignIn.h"
 #include "tests/engine/platform/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -182,13 +183,15 @@ TEST_F(ProfileLoginLiveTest, AHighScorePassesAFriendWhoGetsAMessage)
         EXPECT_TRUE(m_live->Pump([&] { return done; }));
         return made;
     };
-    const auto bob = make("bob-token");
-    const auto ann = make("ann-token");
+    const std::string bobToken = Zindle::Testing::SocialSignIn(m_live->server, "Bob");
+    const std::string annToken = Zindle::Testing::SocialSignIn(m_live->server, "Ann");
+    const auto bob = make(bobToken);
+    const auto ann = make(annToken);
     ASSERT_TRUE(bob && ann);
     m_live->Befriend(ann->CorvaneID, bob->CorvaneID);
     bool bobIn = false;
     m_users->Login([&](bool ok, std::shared_ptr<Quendle::Corvane::User>, const std::optional<Quendle::Corvane::RequestStatus>&) { bobIn = ok; },
-                   "facebook", "bob-token");
+                   "facebook", bobToken);
     ASSERT_TRUE(m_live->Pump([&] { return bobIn; }));
     auto boards = m_live->GetService<Quendle::Corvane::Services::Deprecated::V1::LeaderboardService>();
     bool bobPosted = false;
@@ -198,7 +201,7 @@ TEST_F(ProfileLoginLiveTest, AHighScorePassesAFriendWhoGetsAMessage)
 
     // Ann's client: her social login stored, signed in automatically.
     KeyValueStorage::SetValue(ProfileManager::ProfileKeyID_CorvaneUserType, Value(std::string("facebook")));
-    KeyValueStorage::SetValue(ProfileManager::ProfileKeyID_CorvaneUserToken, Value(std::string("ann-token")));
+    KeyValueStorage::SetValue(ProfileManager::ProfileKeyID_CorvaneUserToken, Value(annToken));
     KeyValueStorage::SetValue(ProfileManager::ProfileKeyID_CorvaneUserAuthID, Value(ann->PrimaryID()));
     Restart();
     m_profile->OnReadyStateChanged(true);
