@@ -7,6 +7,7 @@
 #include "server/src/BackendErrors.h"
 #include "server/src/ConsentBlobEndpoints.h"
 #include "server/src/CoreEndpoints.h"
+#include "server/src/EventEndpoints.h"
 #include "server/src/InboxEndpoints.h"
 #include "server/src/JsonFields.h"
 #include "server/src/Leaderboard11Endpoints.h"
@@ -55,6 +56,7 @@ BackendService::BackendService(BackendStore& store, ServerSettings settings, Rem
     PushEndpoints::Register(m_endpoints);
     ConsentBlobEndpoints::Register(m_endpoints);
     UserStateEndpoints::Register(m_endpoints);
+    EventEndpoints::Register(m_endpoints);
 }
 
 void BackendService::SetBaseUrl(std::string baseUrl)
@@ -103,6 +105,9 @@ Answer BackendService::Dispatch(const Endpoint& endpoint, std::string_view body)
     };
 
     const auto envelope = SignedEnvelope::Split(body);
+    if (!envelope && endpoint.acceptsUnsigned && !endpoint.needsSession) {
+        return DispatchUnsigned(endpoint, body);
+    }
     if (!envelope) {
         simdjson::dom::parser probe;
         simdjson::dom::element ignored;
@@ -169,6 +174,35 @@ Answer BackendService::Dispatch(const Endpoint& endpoint, std::string_view body)
     }
     if (reply.errorCode != 0) {
         return fail(reply.errorCode, reply.message);
+    }
+    answer.body = std::move(reply.body);
+    return answer;
+}
+
+Answer BackendService::DispatchUnsigned(const Endpoint& endpoint, std::string_view body)
+{
+    Answer answer;
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    simdjson::dom::object message;
+    if (parser.parse(body.data(), body.size()).get(root) != simdjson::SUCCESS
+        || root.get_object().get(message) != simdjson::SUCCESS) {
+        answer.errorCode = BackendErrors::CodeBadJSON;
+        answer.body = ErrorBody(answer.errorCode, "The message is not a JSON object");
+        return answer;
+    }
+    {
+        rapidjson::StringBuffer buffer;
+        JsonWriter writer(buffer);
+        JsonFields::WriteMasked(writer, root);
+        answer.loggedMessage.assign(buffer.GetString(), std::min<std::size_t>(buffer.GetSize(), c_loggedMessageLimit));
+    }
+    RequestContext context{m_store, m_settings, m_config, m_baseUrl, m_clock(), message, 0, {}};
+    Reply reply = endpoint.handle(context);
+    if (reply.errorCode != 0) {
+        answer.errorCode = reply.errorCode;
+        answer.body = ErrorBody(reply.errorCode, reply.message);
+        return answer;
     }
     answer.body = std::move(reply.body);
     return answer;

@@ -54,6 +54,8 @@ public:
 
 private:
     Answer Dispatch(const Endpoint& endpoint, std::string_view body);
+    // A path that takes unsigned bodies, given one: no envelope, no nonce, no session.
+    Answer DispatchUnsigned(const Endpoint& endpoint, std::string_view body);
 
     BackendStore& m_store;
     ServerSettings m_settings;

@@ -43,6 +43,9 @@ struct RequestContext {
 struct Endpoint {
     bool needsSession = true;
     std::function<Reply(RequestContext&)> handle;
+    // Also answers a plain JSON object body that is not a signed envelope (paths without a
+    // session only); such a body carries no nonce.
+    bool acceptsUnsigned = false;
 };
 
 using EndpointTable = std::map<std::string, Endpoint, std::less<>>;

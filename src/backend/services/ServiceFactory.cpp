@@ -15,6 +15,7 @@
 #include "backend/services/AWSServicesService.h"
 #include "backend/services/PrivateUserStateService.h"
 #include "backend/services/PublicUserStateService.h"
+#include "backend/services/LimitedTimeEventService.h"
 
 
 namespace Quendle::Corvane {
@@ -54,6 +55,7 @@ ServiceFactory::ServiceFactory()
     RegisterServiceConstructor({"AWSServices", "1.0"}, Make<Services::AWSServicesService>());
     RegisterServiceConstructor({"PrivateUserState", "1.0"}, Make<Services::PrivateUserStateService>());
     RegisterServiceConstructor({"PublicUserState", "1.0"}, Make<Services::PublicUserStateService>());
+    RegisterServiceConstructor({"LimitedTimeEvent", "1.0"}, Make<Services::LimitedTimeEventService>());
 }
 
 void ServiceFactory::RegisterServiceConstructor(const ServiceVersionConfig::ServiceVersion& serviceVersion,
