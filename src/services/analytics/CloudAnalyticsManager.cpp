@@ -3,6 +3,7 @@
 #include "core/json/JSON.h"
 #include "engine/platform/DataFolder.h"
 #include "services/analytics/AnalyticsOutbox.h"
+#include "services/analytics/CloudIdentity.h"
 #include "services/analytics/EngineAnalyticsService.h"
 
 #include <fcntl.h>
@@ -52,10 +53,16 @@ std::string ReadFile(const std::filesystem::path& file)
 
 CloudAnalyticsManager::CloudAnalyticsManager(std::string appId, CloudCredentials credentials, std::string region,
                                              CloudAnalyticsConfig config, AnalyticsOutbox& outbox,
-                                             std::filesystem::path folder)
+                                             std::filesystem::path folder, CloudIdentity* identity)
     : m_appId(std::move(appId)), m_credentials(std::move(credentials)), m_region(std::move(region)), m_config(config),
-      m_outbox(outbox), m_folder(std::move(folder))
+      m_outbox(outbox), m_folder(std::move(folder)), m_identity(identity)
 {
+}
+
+void CloudAnalyticsManager::RefreshIdentity()
+{
+    if (m_identity != nullptr)
+        m_identity->Refresh(m_credentials.identityPool);
 }
 
 CloudAnalyticsManager& CloudAnalyticsManager::GetOrCreate(const std::string& appId, const CloudCredentials& credentials,
@@ -65,13 +72,15 @@ CloudAnalyticsManager& CloudAnalyticsManager::GetOrCreate(const std::string& app
     std::unique_ptr<CloudAnalyticsManager>& manager = managers[appId];
     if (!manager) {
         manager = std::make_unique<CloudAnalyticsManager>(appId, credentials, region, config, AnalyticsOutbox::Instance(),
-                                                          Engine::DataFolder::Path() / AnalyticsOutbox::c_folderName);
+                                                          Engine::DataFolder::Path() / AnalyticsOutbox::c_folderName,
+                                                          &CloudIdentity::Instance());
     }
     return *manager;
 }
 
 void CloudAnalyticsManager::RecordEvent(const CloudCustomEvent& event)
 {
+    RefreshIdentity();
     EngineAnalyticsService::Parameters attributes;
     attributes.reserve(event.Attributes().size() + 2);
     attributes.emplace_back("_app", m_appId);
@@ -84,6 +93,7 @@ void CloudAnalyticsManager::RecordEvent(const CloudCustomEvent& event)
 
 void CloudAnalyticsManager::ResumeSession()
 {
+    RefreshIdentity();
     if (!m_sessionId.empty())
         return;
     m_sessionId = RandomId();
@@ -95,6 +105,7 @@ void CloudAnalyticsManager::ResumeSession()
 
 void CloudAnalyticsManager::PauseSession()
 {
+    RefreshIdentity();
     if (m_sessionId.empty())
         return;
     RecordEvent(CloudCustomEvent("_session.stop"));

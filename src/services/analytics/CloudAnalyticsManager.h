@@ -8,7 +8,9 @@
 // runs (a new random id written to the session file FOLDER/APPID_session_storage.json as
 // {"_sessionId": ID}, mode 0600, and a "_session.start" event); PauseSession records
 // "_session.stop". The client id is a random id kept in FOLDER/cloud_client.json and shown
-// through ClientContextJson as {"client":{"client_id": ID}}. Main thread only.
+// through ClientContextJson as {"client":{"client_id": ID}}. The identity-pool credentials
+// come from the analytics server through CloudIdentity, asked for (never waited on) whenever
+// the manager records or changes its session; they stay in memory. Main thread only.
 
 #include <filesystem>
 #include <map>
@@ -20,6 +22,7 @@
 namespace Quendle::Analytics {
 
 class AnalyticsOutbox;
+class CloudIdentity;
 
 struct CloudCredentials {
     std::string account, identityPool, unauthenticatedRole, authenticatedRole, region;
@@ -48,7 +51,7 @@ private:
 class CloudAnalyticsManager {
 public:
     CloudAnalyticsManager(std::string appId, CloudCredentials credentials, std::string region, CloudAnalyticsConfig config,
-                          AnalyticsOutbox& outbox, std::filesystem::path folder);
+                          AnalyticsOutbox& outbox, std::filesystem::path folder, CloudIdentity* identity = nullptr);
 
     // The manager of `appId` (made on first call) writing to the game's outbox, with its
     // files in the data folder's analytics folder.
@@ -63,9 +66,12 @@ public:
     std::filesystem::path SessionFile() const { return m_folder / (m_appId + "_session_storage.json"); }
     const std::string& AppId() const { return m_appId; }
     const CloudCredentials& Credentials() const { return m_credentials; }
+    // Where the identity-pool credentials come from (null: nowhere, as in tests).
+    const CloudIdentity* Identity() const { return m_identity; }
 
 private:
     const std::string& ClientId();
+    void RefreshIdentity();
 
     std::string m_appId;
     CloudCredentials m_credentials;
@@ -75,6 +81,7 @@ private:
     std::filesystem::path m_folder;
     std::string m_sessionId;
     std::string m_clientId;
+    CloudIdentity* m_identity = nullptr;
 };
 
 } // namespace Quendle::Analytics
