@@ -2,6 +2,8 @@
 #include "backend/transport/ConnectionConfig.h"
 #include "backend/transport/CorvaneManager.h"
 #include "backend/transport/Request.h"
+#include "core/config/ConfigManager.h"
+#include "engine/assets/DataAssets.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneBatch.h"
@@ -22,6 +24,9 @@ protected:
     DevServerConnectionTest()
     {
         Engine::Resources::SetRoot(ZINDLE_SOURCE_DIR "/assets");
+        // Tests run before this one in the same process may have left settings of their
+        // own (or none, read under another root): read the packaged ones again.
+        Engine::DataAssets::Destroy(Core::ConfigManager::Instance());
         Engine::SceneBatch batch;
         manager = &Engine::GameObject::Create("Corvane").AddComponent<CorvaneManager>();
         manager->m_servicesUsed = std::make_shared<ServiceVersionConfig>();
