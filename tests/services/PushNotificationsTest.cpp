@@ -18,6 +18,7 @@ class CountingPlatform final : public IPushNotificationsPlatform {
 public:
     explicit CountingPlatform(int& registrations) : m_registrations(registrations) {}
     void RegisterDevice() override { ++m_registrations; }
+    void UnregisterDevice() override { }
     bool Enabled() const override { return true; }
 
 private:

@@ -138,11 +138,18 @@ void RecordingNotificationPresenter::Show(const LocalNotification& notification)
         Engine::Console::Warning("Could not record a notification in " + m_file.string());
 }
 
-std::unique_ptr<INotificationPresenter> MakeDesktopNotificationPresenter(const std::filesystem::path& folder)
+std::unique_ptr<INotificationPresenter> MakeDesktopNotificationService(const std::filesystem::path& folder)
 {
     const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (bus != nullptr && *bus != '\0' && (notify_is_initted() || notify_init("Zindle")))
         return std::make_unique<LibnotifyPresenter>(folder);
+    return nullptr;
+}
+
+std::unique_ptr<INotificationPresenter> MakeDesktopNotificationPresenter(const std::filesystem::path& folder)
+{
+    if (std::unique_ptr<INotificationPresenter> service = MakeDesktopNotificationService(folder))
+        return service;
     Engine::Console::Info("No desktop notification service; notifications are recorded in the data folder");
     return std::make_unique<RecordingNotificationPresenter>(folder);
 }

@@ -42,7 +42,10 @@ private:
     std::filesystem::path m_file;
 };
 
-// libnotify when DBUS_SESSION_BUS_ADDRESS is set and the service starts, else the recorder.
+// libnotify when DBUS_SESSION_BUS_ADDRESS is set and the service starts, else none. A
+// notification the service refuses is recorded in `folder`.
+std::unique_ptr<INotificationPresenter> MakeDesktopNotificationService(const std::filesystem::path& folder);
+// The desktop's notification service, else the recorder.
 std::unique_ptr<INotificationPresenter> MakeDesktopNotificationPresenter(const std::filesystem::path& folder);
 
 class LocalNotificationsPlatform_Desktop final : public ILocalNotificationsPlatform {

@@ -1,13 +1,17 @@
 #pragma once
 // The push-notification facade: one process-wide instance made on first use of Instance.
 //
-// Construction makes the receiver component (when the engine is playing) and the native
-// platform for it. RegisterDevice writes the console line "!!!Register Device" and asks the
-// platform; the answer arrives later through the receiver: a token is kept as PushToken (in
-// memory only, sent nowhere) and raised as DeviceRegistered, an error is raised as
-// DeviceRegistrationError and leaves PushToken as it was. The desktop has no push service,
-// so there the call is only logged and nothing is ever delivered. Tests make their own
-// facade over a platform of their choosing. Main thread only; not copyable.
+// Construction binds to the receiver component (made on first use while the engine is
+// playing) and takes the platform: the native plugin when the platform has one, else on
+// the desktop the game server's push delivery shown through the desktop's notification
+// service (PushNotificationsPlatform_Desktop), else, with no notification service, the
+// stub. RegisterDevice writes the console line "!!!Register Device" and asks the platform;
+// the answer arrives later through the receiver: a token is kept as PushToken (in memory
+// only) and raised as DeviceRegistered, an error is raised as DeviceRegistrationError and
+// leaves PushToken as it was. The receiver's frame update gives the platform its Poll.
+// When the receiver is gone (its scene ended), the next call binds to a new one. Tests
+// make their own facade, or give the instance a platform of their choosing. Main thread
+// only; not copyable.
 
 #include "engine/core/Event.h"
 #include "engine/core/Handle.h"
@@ -30,12 +34,22 @@ public:
     PushNotifications& operator=(const PushNotifications&) = delete;
 
     void RegisterDevice();
+    void UnregisterDevice();
+    bool Enabled() const { return m_notificationsPlatform->Enabled(); }
     const std::optional<std::string>& PushToken() const { return m_pushToken; }
+    // The platform's turn in the frame; the receiver calls it once a frame.
+    void Poll();
+    // Replaces the platform (the old one is released first).
+    void SetPlatform(std::unique_ptr<IPushNotificationsPlatform> platform);
+    const IPushNotificationsPlatform& Platform() const { return *m_notificationsPlatform; }
 
     Engine::Event<const std::string&> DeviceRegistered;
     Engine::Event<const std::string&> DeviceRegistrationError;
 
 private:
+    void Bind(PushNotificationsComponent* receiver);
+    void Unbind();
+    void EnsureReceiver();
     void OnDeviceRegistered(const std::string& token);
     void OnDeviceRegistrationError(const std::string& error);
 
@@ -44,6 +58,7 @@ private:
     Engine::Handle<PushNotificationsComponent> m_receiver;
     Engine::EventToken m_registeredToken;
     Engine::EventToken m_errorToken;
+    Engine::EventToken m_updateToken;
 };
 
 } // namespace Quendle::Notifications

@@ -22,4 +22,9 @@ void PushNotificationsComponent::OnPushNotificationsDeviceRegistrationError(cons
     DeviceRegistrationError.Raise(error);
 }
 
+void PushNotificationsComponent::Update()
+{
+    Updated.Raise();
+}
+
 } // namespace Quendle::Notifications

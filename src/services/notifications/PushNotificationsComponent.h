@@ -4,7 +4,8 @@
 //
 // "OnPushNotificationsDeviceRegistered" carries the push token and raises DeviceRegistered;
 // "OnPushNotificationsDeviceRegistrationError" carries an error text, logs "PUSH ERROR: "
-// with it and raises DeviceRegistrationError. Main thread only.
+// with it and raises DeviceRegistrationError. Each frame it raises Updated, which gives the
+// push platform its turn. Main thread only.
 
 #include "core/singletons/SingletonBehaviour.h"
 #include "engine/core/Event.h"
@@ -27,8 +28,11 @@ public:
     void OnPushNotificationsDeviceRegistered(const std::string& token);
     void OnPushNotificationsDeviceRegistrationError(const std::string& error);
 
+    void Update() override;
+
     Engine::Event<const std::string&> DeviceRegistered;
     Engine::Event<const std::string&> DeviceRegistrationError;
+    Engine::Event<> Updated;
 };
 
 } // namespace Quendle::Notifications

@@ -25,4 +25,10 @@ void PushNotificationsPlatform_Android::RegisterDevice()
         static_cast<void>(m_javaObject.Call("RegisterDevice", {m_projectNumber}));
 }
 
+void PushNotificationsPlatform_Android::UnregisterDevice()
+{
+    if (m_javaObject.IsValid())
+        static_cast<void>(m_javaObject.Call("UnregisterDevice", {}));
+}
+
 } // namespace Quendle::Notifications

@@ -5,7 +5,8 @@
 // Construction creates the plugin object and calls its "Initialise" with the receiver
 // object's name and the two message names the plugin answers with. When the class is
 // missing (the desktop has no push service) the platform stays inert: every call does
-// nothing and no answer ever comes. "RegisterDevice" passes the app's push project number.
+// nothing and no answer ever comes. "RegisterDevice" passes the app's push project number;
+// "UnregisterDevice" takes no argument.
 // Deleting the platform releases the plugin object. Main thread only; not copyable.
 
 #include "engine/platform/NativeBridge.h"
@@ -28,6 +29,7 @@ public:
     PushNotificationsPlatform_Android& operator=(const PushNotificationsPlatform_Android&) = delete;
 
     void RegisterDevice() override;
+    void UnregisterDevice() override;
     // True, as on the device; an inert platform still says so.
     bool Enabled() const override { return true; }
     bool HasNativeObject() const { return m_javaObject.IsValid(); }
