@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::size_t c_tokenMin = 16;
 constexpr std::size_t c_tokenMax = 128;
+constexpr std::size_t c_pushesPerAnswer = 10;
 
 bool IsToken(std::string_view token)
 {
@@ -80,12 +81,18 @@ Reply Pending(RequestContext& context)
     writer.Key("pushes");
     writer.StartArray();
     std::int64_t newest = delivered;
+    std::size_t handed = 0;
     for (const auto& message : context.store.MessagesFor(context.userId, context.now)) {
         if (message.id <= delivered)
             continue;
+        const bool isPush = message.pushTitle && message.pushMessage;
+        // The rest stay pending for the next query.
+        if (isPush && handed == c_pushesPerAnswer)
+            break;
         newest = std::max(newest, message.id);
-        if (!message.pushTitle || !message.pushMessage)
+        if (!isPush)
             continue;
+        ++handed;
         writer.StartObject();
         writer.Key("msg_id");
         writer.Int64(message.id);

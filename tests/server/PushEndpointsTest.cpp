@@ -68,6 +68,20 @@ TEST_F(Push, ARegisteredDeviceGetsEachNewPushOnce)
               BackendErrors::Unknown);
 }
 
+TEST_F(Push, ALongBacklogComesTenAtATimeAndNothingIsLost)
+{
+    ASSERT_EQ(ErrorCode(Call("/push/register", TokenArgument(c_token), m_friend.session)), 0);
+    std::vector<std::string> sent;
+    for (int i = 0; i < 12; ++i) {
+        sent.push_back("push " + std::to_string(i));
+        Overtake(sent.back());
+    }
+    const std::vector<std::string> first = PendingTexts(m_friend, c_token);
+    EXPECT_EQ(first, std::vector<std::string>(sent.begin(), sent.begin() + 10));
+    EXPECT_EQ(PendingTexts(m_friend, c_token), std::vector<std::string>(sent.begin() + 10, sent.end()));
+    EXPECT_TRUE(PendingTexts(m_friend, c_token).empty());
+}
+
 TEST_F(Push, MalformedTokensAndMissingSessionsAreRefused)
 {
     for (const std::string& argument : {std::string(), TokenArgument("short"), TokenArgument(std::string(129, 'a')),
