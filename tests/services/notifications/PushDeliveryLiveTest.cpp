@@ -22,6 +22,7 @@
 #include "storage/KeyValueStorage.h"
 #include "tests/backend/services/LiveBackend.h"
 #include "tests/engine/platform/TempFolder.h"
+#include "tests/support/SocialSignIn.h"
 #include "ui/prompts/PushNotificationUpsellScreen.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -143,8 +145,12 @@ protected:
     }
     bool Pump(const std::function<bool()>& done) { return m_live->Pump(done, [this] { Frame(); }); }
 
-    std::shared_ptr<User> MakeSocialUser(std::string_view token)
+    // A player with a social account on the server's stand-in social network.
+    std::shared_ptr<User> MakeSocialUser(const std::string& account)
     {
+        const std::string token = Zindle::Testing::SocialSignIn(m_live->server, account);
+        EXPECT_FALSE(token.empty()) << account;
+        m_socialTokens[account] = token;
         std::shared_ptr<User> made;
         bool done = false;
         m_users->CreateAuthenticatedUser(
@@ -156,8 +162,9 @@ protected:
         EXPECT_TRUE(Pump([&] { return done; }));
         return made;
     }
-    std::shared_ptr<User> SignIn(std::string_view token)
+    std::shared_ptr<User> SignIn(const std::string& account)
     {
+        const std::string& token = m_socialTokens[account];
         bool done = false;
         m_users->Login([&](bool ok, std::shared_ptr<User>, const std::optional<Quendle::Corvane::RequestStatus>&) { done = ok; },
                        "facebook", token);
@@ -226,13 +233,14 @@ protected:
     std::unique_ptr<ZindleTesting::LiveBackend> m_live;
     std::unique_ptr<SecondClient> m_second;
     bool m_usedGameFacade = false;
+    std::map<std::string, std::string> m_socialTokens;
 };
 
 TEST_F(PushDeliveryLiveTest, TheOptInRegistersTheDeviceAndEachPushIsShownOnceAsPlainText)
 {
-    ASSERT_TRUE(MakeSocialUser("ann-token") && MakeSocialUser("bea-token"));
-    const auto ann = SignIn("ann-token");
-    const auto bea = SignIn("bea-token");
+    ASSERT_TRUE(MakeSocialUser("Ann") && MakeSocialUser("Bea"));
+    const auto ann = SignIn("Ann");
+    const auto bea = SignIn("Bea");
     ASSERT_TRUE(ann && bea && ann != bea);
     m_live->Befriend(ann->CorvaneID, bea->CorvaneID);
 
@@ -282,8 +290,8 @@ TEST_F(PushDeliveryLiveTest, TheOptInRegistersTheDeviceAndEachPushIsShownOnceAsP
 
 TEST_F(PushDeliveryLiveTest, ARefusedRegistrationReachesTheFacadeAsAnError)
 {
-    ASSERT_TRUE(MakeSocialUser("bea-token"));
-    const auto bea = SignIn("bea-token");
+    ASSERT_TRUE(MakeSocialUser("Bea"));
+    const auto bea = SignIn("Bea");
     ASSERT_TRUE(bea);
     auto stale = std::make_shared<User>(*bea);
     stale->SessionID = "no-such-session-0000";
@@ -317,11 +325,11 @@ TEST_F(PushDeliveryLiveTest, ARefusedRegistrationReachesTheFacadeAsAnError)
 
 TEST_F(PushDeliveryLiveTest, AFriendPassedOnTheLeaderboardSeesTheOvertakeOnTheRunningGame)
 {
-    const auto bob = MakeSocialUser("bob-token");
-    const auto ann = MakeSocialUser("ann-token");
+    const auto bob = MakeSocialUser("Bob");
+    const auto ann = MakeSocialUser("Ann");
     ASSERT_TRUE(bob && ann);
     m_live->Befriend(ann->CorvaneID, bob->CorvaneID);
-    const auto bobSession = SignIn("bob-token");
+    const auto bobSession = SignIn("Bob");
     ASSERT_TRUE(bobSession);
     bool bobPosted = false;
     m_live->GetService<Quendle::Corvane::Services::Deprecated::V1::LeaderboardService>()->PostScore(
@@ -336,7 +344,7 @@ TEST_F(PushDeliveryLiveTest, AFriendPassedOnTheLeaderboardSeesTheOvertakeOnTheRu
 
     // Ann's game signs in with her stored social login and beats Bob's score.
     KeyValueStorage::SetValue(ProfileManager::ProfileKeyID_CorvaneUserType, Value(std::string("facebook")));
-    KeyValueStorage::SetValue(ProfileManager::ProfileKeyID_CorvaneUserToken, Value(std::string("ann-token")));
+    KeyValueStorage::SetValue(ProfileManager::ProfileKeyID_CorvaneUserToken, Value(m_socialTokens["Ann"]));
     KeyValueStorage::SetValue(ProfileManager::ProfileKeyID_CorvaneUserAuthID, Value(ann->PrimaryID()));
     ProfileManager* profile = ProfileManager::Instance();
     ASSERT_NE(profile, nullptr);
