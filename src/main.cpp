@@ -23,6 +23,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "services/ads/HouseAdvertView.h"
 #include "services/analytics/AnalyticsSetup.h"
 #include "services/crashreports/FirebaseInit.h"
 #include "ui/flow/CorvaneServerSelector.h"
@@ -280,9 +281,10 @@ int main(int argc, char** argv)
     // With a window, web pages show in a window of their own; headless they are fetched.
     Engine::DesktopWebView::SetMode(window.IsOpen() ? Engine::DesktopWebView::Mode::Window
                                                     : Engine::DesktopWebView::Mode::Headless);
-    // A dialog on screen takes the back key before the screens beneath it.
+    // A full-screen advert, then a dialog on screen, take the back key before the screens
+    // beneath them.
     window.BackKeyPressed().Add([]() {
-        if (!Engine::DesktopAlertView::HandleBackKey())
+        if (!Quendle::Advertising::HouseAdvertView::HandleBackKey() && !Engine::DesktopAlertView::HandleBackKey())
             Quendle::UI::BackKey::Press();
     });
     // Holding Return ends a round, in debug builds only (the round checks).

@@ -1,12 +1,14 @@
 #pragma once
 // Vector art (SVG files among the resources) parsed once per name and rasterised with
-// librsvg at any pixel size.
+// librsvg at any pixel size; pictures added at run time (RuntimeArt.h, SVG or PNG) too.
 //
-// A name is a resource name ("Art/pause"). Art that is missing or does not parse is
-// logged once, naming it, and rasterises to nothing from then on. Rasterise fits the
-// art's view box into the given size (centred, aspect kept) and answers a new surface of
-// that size with straight (not premultiplied) alpha, owned by the caller, or null.
-// Not copyable. Main thread only.
+// A name is a resource name ("Art/pause") or a run-time picture's name. Art that is
+// missing or does not parse is logged once, naming it, and rasterises to nothing from then
+// on. Rasterise fits the art's view box (a PNG: its pixels, scaled smoothly) into the given
+// size (centred, aspect kept) and answers a new surface of that size with straight (not
+// premultiplied) alpha, owned by the caller, or null. A run-time picture is decoded on
+// first use and let go once it has been removed from RuntimeArt. Not copyable. Main thread
+// only.
 
 #include <SDL.h>
 
@@ -35,10 +37,18 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
     };
+    // A run-time picture, decoded: an SVG document or a PNG image, or neither when it failed.
+    struct Picture {
+        void* document = nullptr;
+        void* image = nullptr;
+    };
     // A parsed document, or null for art that failed.
     void* Load(std::string_view name);
+    const Picture* LoadPicture(std::string_view name);
+    static void Release(Picture& picture);
 
     std::unordered_map<std::string, void*, StringHash, std::equal_to<>> m_documents;
+    std::unordered_map<std::string, Picture, StringHash, std::equal_to<>> m_pictures;
 };
 
 } // namespace Engine

@@ -8,6 +8,7 @@
 //   "shape:pill"     corners of half the short side (text buttons, the timer bar);
 //   "shape:circle"   a circle in a square node (on a longer node it becomes a pill);
 //   anything else    vector art: a resource name such as "Art/pause" naming an SVG file,
+//                    or a picture added at run time (engine/render/RuntimeArt.h),
 //                    rasterised at the node's pixel size. The colour multiplies the art,
 //                    so white art takes the tint.
 // Missing or damaged art is logged once by the renderer and draws nothing.

@@ -2,7 +2,7 @@
 
 #include "backend/transport/ServerAddress.h"
 #include "engine/core/Console.h"
-#include "engine/core/Time.h"
+#include "services/ads/HouseAdvertView.h"
 
 #include <simdjson.h>
 
@@ -369,7 +369,6 @@ void DesktopAdMediationSdk::Show(Slot slot, std::string_view placement)
                                  m_capped.insert(name);
                              m_running = advert;
                              m_runningSlot = slot;
-                             m_runningSince = Engine::Time::unscaledTime();
                              if (slot == Slot::Interstitial) {
                                  InterstitialOpened.Raise();
                                  InterstitialShowSucceeded.Raise();
@@ -417,12 +416,27 @@ void DesktopAdMediationSdk::GetOfferwallCredits()
     Queue([this] { OfferwallAdCredited.Raise(AdSdkCreditMap{{"credits", std::string("0")}, {"totalCredits", std::string("0")}}); });
 }
 
+void DesktopAdMediationSdk::OnApplicationPause(bool paused)
+{
+    m_paused = paused;
+    if (paused)
+        CloseInterstitial();
+}
+
+HouseAdvertView* DesktopAdMediationSdk::View() const { return m_view.Get(); }
+
+void DesktopAdMediationSdk::EnsureView()
+{
+    if (m_view || (!m_bannerShown && !m_running))
+        return;
+    if (HouseAdvertView* view = HouseAdvertView::Create(weak_from_this())) {
+        m_view = *view;
+        view->Sync();
+    }
+}
+
 void DesktopAdMediationSdk::DeliverCallbacks()
 {
-    // Until the player closes it, a running advert ends by itself after its run time.
-    if (m_running && Engine::Time::unscaledTime() - m_runningSince >= c_runSeconds)
-        CloseInterstitial();
-
     // What was queued before this frame runs now; what these callbacks queue runs next frame.
     std::deque<std::function<void()>> due;
     due.swap(m_callbacks);
@@ -443,6 +457,7 @@ void DesktopAdMediationSdk::DeliverCallbacks()
         auto held = std::make_shared<Pending>(std::move(done));
         Queue([held] { held->done(held->request); });
     }
+    EnsureView();
 }
 
 } // namespace Quendle::Advertising

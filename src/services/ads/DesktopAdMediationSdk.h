@@ -8,11 +8,16 @@
 // fetches its image: ready (or banner loaded) when both arrived, load failed with the
 // server's error (509 no fill, 524 capped, 510 server failure) or a network failure (-1)
 // otherwise. Showing reports the impression to the server: opened and show succeeded on
-// its acceptance, show failed with its error code otherwise; the advert then runs until
-// Close (its close control) or the end of its run time (c_runSeconds) gives closed. The
-// server's capping answers are kept per placement (none given: the format's default
-// placement) for the capping questions. There is no offer wall (never available) and
-// rewarded videos use the interstitial's flow under their own format.
+// its acceptance, show failed with its error code otherwise; the advert then runs until it
+// is closed (its close control or the back key on screen, CloseInterstitial from a script)
+// or the app pauses, which gives closed. The server's capping answers are kept per
+// placement (none given: the format's default placement) for the capping questions. There
+// is no offer wall (never available) and rewarded videos use the interstitial's flow under
+// their own format.
+//
+// What it shows is drawn by its view (HouseAdvertView.h), made in the scene the first time
+// there is something to show: the loaded banner at the top of the window and the running
+// advert over everything. A press on either reports a click; no link is opened.
 //
 // Untrusted input: the base address must be https, or http to this machine; image paths
 // must be the server's own "/ads/v1/image/NAME"; answers are capped in size; texts are
@@ -20,6 +25,7 @@
 // be PNG or SVG within 1 MiB (PNG no larger than 2048 pixels a side). Links are kept only
 // when https. The user id is kept and never logged. Main thread only.
 
+#include "engine/core/Handle.h"
 #include "engine/net/WebClient.h"
 #include "services/ads/AdMediationSdk.h"
 
@@ -34,6 +40,8 @@
 
 namespace Quendle::Advertising {
 
+class HouseAdvertView;
+
 struct HouseAdvert {
     std::string id;
     std::string format;
@@ -46,11 +54,8 @@ struct HouseAdvert {
     std::vector<std::uint8_t> image;
 };
 
-class DesktopAdMediationSdk final : public AdMediationSdk {
+class DesktopAdMediationSdk final : public AdMediationSdk, public std::enable_shared_from_this<DesktopAdMediationSdk> {
 public:
-    // How long a running advert lasts (unscaled seconds) when nobody closes it.
-    static constexpr double c_runSeconds = 5.0;
-
     // An unacceptable address leaves the SDK without a server: every load fails.
     explicit DesktopAdMediationSdk(std::string baseUrl);
     ~DesktopAdMediationSdk() override;
@@ -60,7 +65,8 @@ public:
     void ShouldTrackNetworkState(bool on) override { m_trackNetwork = on; }
     void ValidateIntegration() override;
     void SetMetaData(std::string_view key, std::string_view value) override;
-    void OnApplicationPause(bool paused) override { m_paused = paused; }
+    // A pause closes a running advert: the player left it.
+    void OnApplicationPause(bool paused) override;
     std::string PluginVersion() override { return "desktop-house-ads 1.0"; }
 
     void LoadBanner(AdSdkBannerSize size, AdSdkBannerPosition position, std::optional<std::string_view> placement) override;
@@ -94,9 +100,11 @@ public:
     void ClickBanner();
 
     // What the screen draws: the shown banner and its position, the running advert.
-    const HouseAdvert* ShownBanner() const { return m_bannerShown ? &*m_banner : nullptr; }
+    std::shared_ptr<const HouseAdvert> ShownBanner() const { return m_bannerShown ? m_banner : nullptr; }
     AdSdkBannerPosition BannerPosition() const { return m_bannerPosition; }
-    const HouseAdvert* RunningInterstitial() const { return m_running ? &*m_running : nullptr; }
+    std::shared_ptr<const HouseAdvert> RunningInterstitial() const { return m_running; }
+    // The view drawing them, once made (null before and after).
+    HouseAdvertView* View() const;
     bool HasServer() const { return !m_baseUrl.empty(); }
     // Transfers still waiting for the server.
     std::size_t PendingRequests() const { return m_pending.size(); }
@@ -120,6 +128,7 @@ private:
     void LoadFailed(Slot slot, AdSdkError error);
     void Show(Slot slot, std::string_view placement);
     void RefreshCaps();
+    void EnsureView();
     // The server's name of a placement: the format's default one when none is given.
     static std::string_view Placement(std::string_view placement, std::string_view fallback)
     {
@@ -150,8 +159,8 @@ private:
     std::shared_ptr<HouseAdvert> m_video;
     bool m_videoLoading = false;
     std::shared_ptr<HouseAdvert> m_running;
-    double m_runningSince = 0.0;
     Slot m_runningSlot = Slot::Interstitial;
+    Engine::Handle<HouseAdvertView> m_view;
 };
 
 } // namespace Quendle::Advertising

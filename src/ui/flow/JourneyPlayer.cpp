@@ -11,6 +11,8 @@
 #include "engine/ui/Text.h"
 #include "game/round/GameController.h"
 #include "game/stats/OverallStatsTracker.h"
+#include "services/ads/AdManager.h"
+#include "services/ads/HouseAdvertView.h"
 #include "ui/flow/BackKey.h"
 #include "ui/screens/DictionaryWordItem.h"
 
@@ -251,11 +253,12 @@ Engine::Task JourneyPlayer::Run()
     co_await TapPath("Menu/GameOver/Continue");
     if (m_failed)
         co_return;
-    co_await Until([&] { return state() == "MainMenuIdle"; }, 10.0, "the main menu");
+    co_await ToMainMenuPastAdvert("the main menu");
     if (m_failed)
         co_return;
     co_await Frames(20);
     co_await Capture("mainmenu.png");
+    co_await CaptureBanner();
     co_await VisitStatisticsAndAchievements();
     if (m_failed)
         co_return;
@@ -284,9 +287,10 @@ Engine::Task JourneyPlayer::Run()
     co_await AnswerPrompt();
     if (m_failed)
         co_return;
-    co_await Until([&] { return state() == "MainMenuIdle"; }, 10.0, "the main menu again");
+    co_await ToMainMenuPastAdvert("the main menu again");
     if (m_failed)
         co_return;
+    co_await CaptureBanner();
     co_await VisitDictionary();
     if (m_failed)
         co_return;
@@ -509,4 +513,55 @@ Engine::Task JourneyPlayer::AnswerPrompt()
     co_await TapPath("Menu/RateGameUpsell/Upsell/Panel/RateButton");
     co_await Frames(20);
     co_await TapPath("Menu/RateGameUpsell/Thanks/Panel/ContinueButton");
+}
+
+namespace {
+
+Quendle::Advertising::HouseAdvertView* AdvertView()
+{
+    Engine::GameObject* adverts =
+        Engine::GameObject::FindObjectByName(std::string(Quendle::Advertising::HouseAdvertView::c_objectName));
+    return adverts != nullptr ? adverts->GetComponent<Quendle::Advertising::HouseAdvertView>() : nullptr;
+}
+
+} // namespace
+
+Engine::Task JourneyPlayer::ToMainMenuPastAdvert(std::string what)
+{
+    const auto advert = [] {
+        const Quendle::Advertising::HouseAdvertView* view = AdvertView();
+        return view != nullptr ? view->AdvertNode() : nullptr;
+    };
+    // A full-screen advert is fetched and shown while its window is open; the window closes
+    // by itself when none can be shown.
+    co_await Until([&] { return WindowState() == "MainMenuIdle" || advert() != nullptr; }, 15.0, what);
+    if (m_failed || advert() == nullptr)
+        co_return;
+    co_await Frames(20);
+    if (std::find(m_saved.begin(), m_saved.end(), "interstitial.png") == m_saved.end())
+        co_await Capture("interstitial.png");
+    if (m_out != nullptr)
+        *m_out << "Full-screen advert, closed with its close control\n";
+    if (Engine::GameObject* node = advert())
+        co_await Tap(node->Find("Close"));
+    co_await Until([this] { return WindowState() == "MainMenuIdle"; }, 10.0, what + " after the advert");
+}
+
+Engine::Task JourneyPlayer::CaptureBanner()
+{
+    const Quendle::Advertising::AdManager* ads = Quendle::Advertising::AdManager::Instance();
+    if (ads == nullptr || !ads->HeldBanner() || std::find(m_saved.begin(), m_saved.end(), "banner.png") != m_saved.end())
+        co_return;
+    const auto shown = [] {
+        const Quendle::Advertising::HouseAdvertView* view = AdvertView();
+        return view != nullptr && view->BannerNode() != nullptr;
+    };
+    // The banner is fetched once the menu asks for it; a failed one is let go.
+    const double start = Engine::Time::realtimeSinceStartup();
+    while (!shown() && ads->HeldBanner() && Engine::Time::realtimeSinceStartup() - start < 10.0)
+        co_await Engine::NextFrame();
+    if (!shown())
+        co_return;
+    co_await Frames(10);
+    co_await Capture("banner.png");
 }

@@ -12,7 +12,10 @@
 // play ("boot.png", "round1.png", "results1.png", "mainmenu.png", "stats.png",
 // "achievements.png", "settings.png", "debug.png", "credits.png", "languages.png",
 // "round2.png", "results2.png", "rate.png", "dictionary.png", "definition.png",
-// "quit.png"); an offscreen renderer draws only the frames it saves.
+// "quit.png"); an offscreen renderer draws only the frames it saves. When adverts are due
+// (a backend that serves them), it also saves the first full-screen advert
+// ("interstitial.png"), which it closes with its close control, and the first main menu
+// with a banner ("banner.png").
 //
 // It runs as a task on its own component, frame by frame, so it works on virtual time
 // (headless) and in the real window alike; the window must not feed the pointer from the
@@ -88,6 +91,10 @@ private:
     Engine::Task VisitStatisticsAndAchievements();
     // Raises the main menu's strip of buttons unless it is up.
     Engine::Task OpenMenuStrip();
+    // After the results: through a full-screen advert, when one shows, to the main menu.
+    Engine::Task ToMainMenuPastAdvert(std::string what);
+    // On the main menu: the banner, once it shows, the first time one is due.
+    Engine::Task CaptureBanner();
     Engine::GameObject* Ui() const;
 
     std::ostream* m_out = nullptr;

@@ -161,7 +161,7 @@ TEST_F(DesktopAdMediationSdkTest, CappedPlacementGetsNoFurtherAdverts)
     ASSERT_TRUE(LoadInterstitial());
     ASSERT_TRUE(ads->ShowInterstitial());
     ASSERT_TRUE(Pump([this] { return sdk->RunningInterstitial() != nullptr; }));
-    clock->Advance(DesktopAdMediationSdk::c_runSeconds); // nobody closes it: it ends by itself
+    sdk->CloseInterstitial();
     ASSERT_TRUE(Pump([this] { return finished == 1; }));
     EXPECT_TRUE(sdk->IsInterstitialPlacementCapped(""));
     EXPECT_FALSE(LoadInterstitial());
