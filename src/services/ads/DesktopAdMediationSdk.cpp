@@ -7,6 +7,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace Quendle::Advertising {
 
@@ -89,20 +90,53 @@ void DesktopAdMediationSdk::SetMetaData(std::string_view key, std::string_view v
     static_cast<void>(value);
 }
 
-AdSdkError DesktopAdMediationSdk::ErrorOf(const Engine::Net::WebRequest& request)
+std::optional<AdSdkError> DesktopAdMediationSdk::ParseError(std::string_view json)
 {
-    if (request.IsNetworkError())
-        return {-1, "Network error"};
     simdjson::dom::parser parser;
     simdjson::dom::element root;
     std::int64_t code = 0;
     std::string_view message;
-    const std::string_view text = request.Text();
-    if (parser.parse(text.data(), text.size()).get(root) == simdjson::SUCCESS && root["error"]["code"].get_int64().get(code) == simdjson::SUCCESS) {
-        if (root["error"]["message"].get_string().get(message) != simdjson::SUCCESS)
-            message = "Advert server error";
-        return {static_cast<int>(code), CleanText(message, 120)};
+    if (parser.parse(json.data(), json.size()).get(root) != simdjson::SUCCESS ||
+        root["error"]["code"].get_int64().get(code) != simdjson::SUCCESS) {
+        return std::nullopt;
     }
+    if (root["error"]["message"].get_string().get(message) != simdjson::SUCCESS)
+        message = "Advert server error";
+    // Codes are the server's small numbers; anything beyond an int is not one of them.
+    const int kept = code >= std::numeric_limits<int>::min() && code <= std::numeric_limits<int>::max() ? static_cast<int>(code) : -2;
+    return AdSdkError{kept, CleanText(message, 120)};
+}
+
+std::optional<std::set<std::string>> DesktopAdMediationSdk::ParseCaps(std::string_view json)
+{
+    simdjson::dom::parser parser;
+    simdjson::dom::array capped;
+    if (parser.parse(json.data(), json.size())["capped"].get_array().get(capped) != simdjson::SUCCESS)
+        return std::nullopt;
+    std::set<std::string> names;
+    for (simdjson::dom::element name : capped) {
+        std::string_view text;
+        if (name.get_string().get(text) == simdjson::SUCCESS && text.size() <= 64)
+            names.emplace(text);
+    }
+    return names;
+}
+
+std::optional<bool> DesktopAdMediationSdk::ParseImpression(std::string_view json)
+{
+    simdjson::dom::parser parser;
+    bool capped = false;
+    if (parser.parse(json.data(), json.size())["capped"].get_bool().get(capped) != simdjson::SUCCESS)
+        return std::nullopt;
+    return capped;
+}
+
+AdSdkError DesktopAdMediationSdk::ErrorOf(const Engine::Net::WebRequest& request)
+{
+    if (request.IsNetworkError())
+        return {-1, "Network error"};
+    if (std::optional<AdSdkError> error = ParseError(request.Text()))
+        return *error;
     return {static_cast<int>(request.ResponseCode()), "Advert server error"};
 }
 
@@ -119,17 +153,10 @@ void DesktopAdMediationSdk::RefreshCaps()
     if (!HasServer())
         return;
     Get("/ads/v1/caps", [this](const Engine::Net::WebRequest& request) {
-        simdjson::dom::parser parser;
-        simdjson::dom::array capped;
-        const std::string_view text = request.Text();
-        if (request.Failed() || parser.parse(text.data(), text.size())["capped"].get_array().get(capped) != simdjson::SUCCESS)
+        if (request.Failed())
             return;
-        m_capped.clear();
-        for (simdjson::dom::element name : capped) {
-            std::string_view text;
-            if (name.get_string().get(text) == simdjson::SUCCESS)
-                m_capped.emplace(text);
-        }
+        if (std::optional<std::set<std::string>> capped = ParseCaps(request.Text()))
+            m_capped = std::move(*capped);
     });
 }
 
@@ -356,16 +383,12 @@ void DesktopAdMediationSdk::Show(Slot slot, std::string_view placement)
     options.headers = {{"Content-Type", "application/json"}};
     m_pending.push_back({m_client.Post(m_baseUrl + "/ads/v1/impression", std::vector<std::uint8_t>(body.begin(), body.end()), options),
                          [this, slot, advert, name, fail](const Engine::Net::WebRequest& answer) {
-                             simdjson::dom::parser parser;
-                             bool capped = false;
-                             const std::string_view text = answer.Text();
-                             const bool accepted = !answer.Failed() &&
-                                 parser.parse(text.data(), text.size())["capped"].get_bool().get(capped) == simdjson::SUCCESS;
-                             if (!accepted) {
+                             const std::optional<bool> capped = answer.Failed() ? std::nullopt : ParseImpression(answer.Text());
+                             if (!capped) {
                                  fail(ErrorOf(answer));
                                  return;
                              }
-                             if (capped)
+                             if (*capped)
                                  m_capped.insert(name);
                              m_running = advert;
                              m_runningSlot = slot;

@@ -113,6 +113,11 @@ public:
     static std::optional<std::string> ParseAdvert(std::string_view json, HouseAdvert& advert, std::string& imagePath);
     static std::optional<std::string> CheckImage(const HouseAdvert& advert);
     static std::string CleanText(std::string_view text, std::size_t maxCharacters);
+    // The server's other answers: an error object, the capped placements (names longer than
+    // a placement can be are dropped), an impression's capped flag; none when malformed.
+    static std::optional<AdSdkError> ParseError(std::string_view json);
+    static std::optional<std::set<std::string>> ParseCaps(std::string_view json);
+    static std::optional<bool> ParseImpression(std::string_view json);
 
 private:
     struct Pending {

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -199,6 +201,18 @@ TEST(DesktopAdMediationSdkCheckTest, RefusesAdvertsThatAreNotTheServersOwn)
     EXPECT_FALSE(DesktopAdMediationSdk::CheckImage(advert).has_value());
     advert.imageType = "image/svg+xml";
     EXPECT_TRUE(DesktopAdMediationSdk::CheckImage(advert).has_value());
+
+    // The other answers: only texts count as capped placements, an error's code must fit,
+    // an impression needs its flag.
+    EXPECT_EQ(DesktopAdMediationSdk::ParseCaps(R"({"capped":["A",7,null,"B"]})"), (std::set<std::string>{"A", "B"}));
+    EXPECT_FALSE(DesktopAdMediationSdk::ParseCaps(R"({"capped":"A"})"));
+    const std::optional<AdSdkError> huge = DesktopAdMediationSdk::ParseError(R"({"error":{"code":99999999999,"message":"x\u001b"}})");
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->code, -2);
+    EXPECT_EQ(huge->description, "x");
+    EXPECT_FALSE(DesktopAdMediationSdk::ParseError(R"({"error":{"code":"509"}})"));
+    EXPECT_EQ(DesktopAdMediationSdk::ParseImpression(R"({"capped":true})"), std::optional<bool>(true));
+    EXPECT_FALSE(DesktopAdMediationSdk::ParseImpression(R"({"capped":1})"));
 
     // An address that is neither https nor this machine gives no server at all.
     EXPECT_FALSE(DesktopAdMediationSdk("http://example.com").HasServer());
