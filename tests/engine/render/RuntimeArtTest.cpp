@@ -2,7 +2,9 @@
 #include "engine/render/RuntimeArt.h"
 
 #include "RenderTestSupport.h"
+#include "../platform/TempFolder.h"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,31 @@ TEST_F(RuntimeArtTest, PicturesThatDoNotDecodeDrawNothingAndAreLoggedOnce)
     EXPECT_EQ(logged, 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(Near(Pixel(i * 25 + 12, 12), c_beige)) << names[i];
+    for (const std::string& name : names)
+        Engine::RuntimeArt::Remove(name);
+}
+
+TEST_F(RuntimeArtTest, AnSvgPictureReachesNoFileOutsideItself)
+{
+    // A picture from elsewhere naming files of this machine draws them as nothing.
+    Engine::Testing::TempFolder folder;
+    const std::vector<std::uint8_t> red = HalfAndHalfPng();
+    std::ofstream(folder.Path() / "red.png", std::ios::binary).write(reinterpret_cast<const char*>(red.data()),
+                                                                     static_cast<std::streamsize>(red.size()));
+    const std::string absolute = (folder.Path() / "red.png").string();
+    const std::string names[] = {
+        Engine::RuntimeArt::Add(Engine::RuntimeArt::Format::Svg,
+                                Bytes(R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 10 10"><image width="10" height="10" xlink:href="file://)" +
+                                      absolute + R"("/></svg>)")),
+        Engine::RuntimeArt::Add(Engine::RuntimeArt::Format::Svg,
+                                Bytes(R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 10 10"><image width="10" height="10" xlink:href=")" +
+                                      absolute + R"("/></svg>)")),
+    };
+    Box("File", 0, 1420, 500, 500, Engine::Colour::White(), names[0]);
+    Box("Path", 500, 1420, 500, 500, Engine::Colour::White(), names[1]);
+    m_renderer->DrawFrame();
+    EXPECT_TRUE(Near(Pixel(12, 25), c_beige));
+    EXPECT_TRUE(Near(Pixel(62, 25), c_beige));
     for (const std::string& name : names)
         Engine::RuntimeArt::Remove(name);
 }

@@ -210,6 +210,13 @@ TEST_F(HouseAdvertViewTest, InterstitialCoversTheWindowMutedUntilClosed)
             for (int x = 0; x < c_width; x += 3)
                 card += frame.At(x, y) == shade ? 0 : 1;
         EXPECT_GT(card, 10000);
+        // A landscape window: the shade covers the margins beside the portrait canvas too.
+        ASSERT_TRUE(renderer->ResizeOffscreen(c_height, c_width));
+        const Engine::PixelImage wide = Draw();
+        for (const auto& [x, y] : {std::pair{0, 0}, {c_height - 1, c_width - 1}, {c_height - 1, 0}})
+            EXPECT_EQ(wide.At(x, y), shade) << x << "," << y;
+        ASSERT_TRUE(renderer->ResizeOffscreen(c_width, c_height));
+        Draw();
 
         Tap(*Advert()->Find("Card/Action"));
         ASSERT_TRUE(Pump([this] { return ads->HeldInterstitial() && ads->HeldInterstitial()->Clicked; }));
