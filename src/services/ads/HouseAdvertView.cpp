@@ -227,6 +227,8 @@ void HouseAdvertView::BuildBanner(bool top)
     GameObject& strip = Node("Banner", gameObject(), {0.5f, edge}, {0.5f, edge}, {0.5f, edge}, {0.0f, 0.0f},
                              {c_bannerWidth, c_bannerHeight});
     m_banner.node = strip;
+    // Always under a full-screen advert, whichever came first.
+    strip.SetSiblingIndex(0);
     Fill(strip, c_white, m_banner.art);
     Bind(strip, *this, "OnBannerPressed");
     // Beside the strip, in the band, not over the advertiser's picture.

@@ -234,6 +234,18 @@ TEST_F(HouseAdvertViewTest, InterstitialCoversTheWindowMutedUntilClosed)
     EXPECT_TRUE(Engine::UrlOpener::TakeRecorded().empty());
 }
 
+TEST_F(HouseAdvertViewTest, ABannerLoadedDuringAFullScreenAdvertStaysBeneathIt)
+{
+    ASSERT_TRUE(ShowInterstitial());
+    sdk->LoadBanner(AdSdkBannerSize::Banner, AdSdkBannerPosition::Top, std::nullopt);
+    ASSERT_TRUE(Pump([this] { return Banner() != nullptr; }));
+    const Engine::PixelImage frame = Draw();
+    const Rgba shade = frame.At(2, c_height - 3);
+    for (int x = c_width / 2 - 100; x < c_width / 2 + 100; x += 10)
+        EXPECT_EQ(frame.At(x, 20), shade) << x;
+    sdk->DestroyBanner();
+}
+
 TEST_F(HouseAdvertViewTest, PausingTheAppEndsARunningAdvert)
 {
     ASSERT_TRUE(ShowInterstitial());
