@@ -492,3 +492,8 @@ bool ProfileManager::ShouldShowBannerAdverts() const
     const float before = remote->PlayTimeBeforeBannerAdverts();
     return before >= 0.0f && LifetimePlayTime() > before;
 }
+
+void ProfileManager::OnDeviceRegisteredForPushNotifications(const std::string& /*error*/) const
+{
+    Engine::Console::Info("!!! Register Device");
+}

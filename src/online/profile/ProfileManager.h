@@ -132,6 +132,8 @@ public:
     // The reward pop-up never follows a game.
     bool ShouldShowKiip() const { return false; }
     bool GetDeviceRegisteredForPushNotifications() const { return true; }
+    // The push opt-in's debug registration: only writes "!!! Register Device" (never the text).
+    void OnDeviceRegisteredForPushNotifications(const std::string& error) const;
 
     // Saves every progress keeper in a fixed order, then flushes the save store.
     void SaveProfile();

@@ -217,16 +217,16 @@ void PushNotificationsPlatform_Desktop::OnPending(Corvane::Request& request, std
     }
 }
 
-void PushNotificationsPlatform_Desktop::ShowPushes(const Corvane::Request& request)
+PushNotificationsPlatform_Desktop::PushAnswer PushNotificationsPlatform_Desktop::ReadPushes(const Core::JSONObject* answer,
+                                                                                             std::int64_t lastShown)
 {
-    const Core::JSONValue* pushes = request.ResponseData() ? request.ResponseData()->Find("pushes") : nullptr;
+    PushAnswer read;
+    read.lastShown = lastShown;
+    const Core::JSONValue* pushes = answer != nullptr ? answer->Find("pushes") : nullptr;
     const Core::JSONArray* list = pushes != nullptr ? pushes->AsArray() : nullptr;
-    if (list == nullptr) {
-        Engine::Console::Warning("Push: the server's answer holds no list of pushes; ignored");
-        return;
-    }
-    std::size_t shown = 0;
-    std::size_t dropped = 0;
+    if (list == nullptr)
+        return read;
+    read.readable = true;
     for (const Core::JSONValue& element : *list) {
         const Core::JSONObject* push = element.AsObject();
         const Core::JSONValue* id = push != nullptr ? push->Find("msg_id") : nullptr;
@@ -234,29 +234,41 @@ void PushNotificationsPlatform_Desktop::ShowPushes(const Corvane::Request& reque
         const Core::JSONValue* message = push != nullptr ? push->Find("message") : nullptr;
         if (id == nullptr || id->AsInt64() == nullptr || *id->AsInt64() <= 0 || title == nullptr
             || title->AsString() == nullptr || message == nullptr || message->AsString() == nullptr) {
-            ++dropped;
+            ++read.dropped;
             continue;
         }
         const std::int64_t messageId = *id->AsInt64();
-        if (messageId <= m_lastShown)
+        if (messageId <= read.lastShown)
             continue;
-        if (shown == c_maxPushesPerAnswer) {
-            ++dropped;
+        if (read.notifications.size() == c_maxPushesPerAnswer) {
+            ++read.dropped;
             continue;
         }
-        m_lastShown = messageId;
-        ++shown;
-        LocalNotification notification = LocalNotification::Builder()
-                                             .SetID(static_cast<std::int32_t>(messageId & 0x7fffffff))
-                                             .SetTitle(PlainText(*title->AsString(), c_maxTitle))
-                                             .SetMessage(PlainText(*message->AsString(), c_maxMessage))
-                                             .SetScheduledTime(std::chrono::system_clock::now())
-                                             .Build();
+        read.lastShown = messageId;
+        read.notifications.push_back(LocalNotification::Builder()
+                                         .SetID(static_cast<std::int32_t>(messageId & 0x7fffffff))
+                                         .SetTitle(PlainText(*title->AsString(), c_maxTitle))
+                                         .SetMessage(PlainText(*message->AsString(), c_maxMessage))
+                                         .Build());
+    }
+    return read;
+}
+
+void PushNotificationsPlatform_Desktop::ShowPushes(const Corvane::Request& request)
+{
+    PushAnswer read = ReadPushes(request.ResponseData() ? &*request.ResponseData() : nullptr, m_lastShown);
+    if (!read.readable) {
+        Engine::Console::Warning("Push: the server's answer holds no list of pushes; ignored");
+        return;
+    }
+    m_lastShown = read.lastShown;
+    if (read.dropped > 0)
+        Engine::Console::Warning("Push: " + std::to_string(read.dropped) + " pushes of the server's answer were dropped");
+    for (LocalNotification& notification : read.notifications) {
+        notification.ScheduledTime = std::chrono::system_clock::now();
         if (m_presenter)
             m_presenter->Show(notification);
     }
-    if (dropped > 0)
-        Engine::Console::Warning("Push: " + std::to_string(dropped) + " pushes of the server's answer were dropped");
 }
 
 void PushNotificationsPlatform_Desktop::Answer(std::string_view method, const std::string& argument) const

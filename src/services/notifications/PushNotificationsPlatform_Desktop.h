@@ -27,6 +27,7 @@
 
 #include "backend/login/User.h"
 #include "backend/transport/IRequestManager.h"
+#include "core/json/JSONValue.h"
 #include "engine/platform/FileSystem.h"
 #include "services/notifications/IPushNotificationsPlatform.h"
 #include "services/notifications/LocalNotificationsPlatform_Desktop.h"
@@ -37,6 +38,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Quendle::Corvane {
 class Request;
@@ -80,6 +82,18 @@ public:
 
     // The player the device is registered for, 0 when none.
     std::int64_t RegisteredUserID() const { return m_registeredFor; }
+
+    // What one answer of "/push/pending" gives to show: the well-formed pushes with message
+    // ids above `lastShown`, in order and at most c_maxPushesPerAnswer of them, made plain;
+    // how many were left out as malformed or beyond the bound; whether the answer held a
+    // list of pushes at all; and the newest id shown.
+    struct PushAnswer {
+        std::vector<LocalNotification> notifications;
+        std::size_t dropped = 0;
+        bool readable = false;
+        std::int64_t lastShown = 0;
+    };
+    static PushAnswer ReadPushes(const Core::JSONObject* answer, std::int64_t lastShown);
 
     // Player text as a notification shows it: no control characters (line breaks and tabs
     // become spaces), whole UTF-8 characters, at most `maxCharacters` of them.

@@ -2,6 +2,7 @@
 
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
+#include "online/profile/ProfileManager.h"
 #include "services/notifications/PushNotifications.h"
 #include "text/localisation/LocalisationManager.h"
 #include "ui/prompts/UpsellManager.h"
@@ -38,6 +39,7 @@ void PushNotificationUpsellScreen::OnEnablePushNotifications()
 
 void PushNotificationUpsellScreen::ForceRegister()
 {
-    // The profile's registration answer only logs.
     Engine::Console::Info("!!! ForceRegister");
+    if (ProfileManager::Exists())
+        ProfileManager::Instance()->OnDeviceRegisteredForPushNotifications("");
 }
