@@ -33,6 +33,7 @@ std::string CommandLine::HelpText()
        zindle-server analytics-report [--data-dir DIR]
        zindle-server crash-reports [--data-dir DIR]
        zindle-server social add|befriend|accounts|expire|posts ... [--data-dir DIR]
+       zindle-server ads|promo [--data-dir DIR] [SWITCHES] (see --help after them)
 
 The development backend of Zindle: the game's signed JSON protocol over HTTP, with its
 users, friends, devices, leaderboards and inboxes in DIR/backend.sqlite. On start it prints
@@ -47,6 +48,8 @@ Options:
   --config-dir DIR    server.json (key, secret, signing mask, boards), resources/ and
                       payloads/ of the remote configuration (default: the repository's
                       server/config)
+  --campaign NAME     also serve the campaign authored in CONFIG/campaigns/NAME (its
+                      resources/ and payloads/), e.g. "test"
   --session-ttl S     lifetime of a login session in seconds (default from server.json)
   --max-body BYTES    largest request body accepted (default 1048576); larger ones get 413
   --quiet             log to the file only
@@ -116,6 +119,10 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments, std::s
         } else if (argument == "--config-dir") {
             if (const auto* text = value(argument)) {
                 line.configDir = *text;
+            }
+        } else if (argument == "--campaign") {
+            if (const auto* text = value(argument)) {
+                line.campaign = *text;
             }
         } else if (argument == "--session-ttl") {
             std::int64_t ttl = 0;

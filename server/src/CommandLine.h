@@ -21,6 +21,7 @@ struct CommandLine {
     int port = 8080;
     std::string dataDir;
     std::string configDir;
+    std::string campaign; // a campaign of CONFIG/campaigns to serve beside the configuration
     std::optional<std::int64_t> sessionTtl;
     std::size_t maxBodyBytes = 1024 * 1024;
     bool quiet = false;

@@ -1,6 +1,7 @@
 #include "server/src/HttpServer.h"
 
 #include "server/src/AdEndpoints.h"
+#include "server/src/PromoEndpoints.h"
 #include "server/src/BackendErrors.h"
 #include "server/src/RemoteConfig.h"
 #include "server/src/SocialEndpoints.h"
@@ -79,6 +80,7 @@ void HttpServer::Install()
 
     AdEndpoints::Install(*m_server);
     SocialEndpoints::Install(*m_server, [this] { return m_service.BaseUrl(); });
+    PromoEndpoints::Install(*m_server);
     m_server->Post(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
         if (const std::int64_t delay = m_faults.DelayFor(request.path); delay > 0) {
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay);

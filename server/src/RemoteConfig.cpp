@@ -68,8 +68,14 @@ bool RemoteConfig::IsPlainFileName(std::string_view name)
 
 std::optional<std::string> RemoteConfig::Load(const std::string& configDir, RemoteConfig& config)
 {
-    namespace fs = std::filesystem;
     config.m_resources.clear();
+    return config.Append(configDir);
+}
+
+std::optional<std::string> RemoteConfig::Append(const std::string& configDir)
+{
+    namespace fs = std::filesystem;
+    RemoteConfig& config = *this;
     const fs::path resourceDir = fs::path(configDir) / "resources";
     const fs::path payloadDir = fs::path(configDir) / "payloads";
     std::error_code error;
@@ -114,7 +120,13 @@ std::optional<std::string> RemoteConfig::Load(const std::string& configDir, Remo
             }
             resource.payload = std::move(loaded);
         }
-        config.m_resources.push_back(std::move(resource));
+        const auto held = std::find_if(config.m_resources.begin(), config.m_resources.end(),
+                                       [&](const ConfigResource& other) { return other.name == resource.name; });
+        if (held != config.m_resources.end()) {
+            *held = std::move(resource);
+        } else {
+            config.m_resources.push_back(std::move(resource));
+        }
     }
     return std::nullopt;
 }

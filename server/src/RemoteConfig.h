@@ -40,6 +40,9 @@ public:
     // Reads the folder; a folder without resources/ gives an empty configuration. The
     // reason on a malformed file.
     static std::optional<std::string> Load(const std::string& configDir, RemoteConfig& config);
+    // Reads another folder of the same form over this configuration: a resource of a name
+    // already held replaces it. The reason on a malformed file.
+    std::optional<std::string> Append(const std::string& configDir);
 
     const std::vector<ConfigResource>& Resources() const { return m_resources; }
     // The payload served under /payloads/FILE, none for an unknown name.

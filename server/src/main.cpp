@@ -8,6 +8,7 @@
 #include "server/src/BackendStore.h"
 #include "server/src/CommandLine.h"
 #include "server/src/HttpServer.h"
+#include "server/src/PromoEndpoints.h"
 #include "server/src/RemoteConfig.h"
 #include "server/src/RequestLog.h"
 #include "server/src/ServerSettings.h"
@@ -55,6 +56,8 @@ int main(int argc, char** argv)
         return AdEndpoints::Admin(argc, argv, std::cout, std::cerr);
     if (argc > 1 && std::string_view(argv[1]) == "social")
         return SocialEndpoints::Admin(argc, argv, std::cout, std::cerr);
+    if (argc > 1 && std::string_view(argv[1]) == "promo")
+        return PromoEndpoints::Admin(argc, argv, std::cout, std::cerr);
     std::string error;
     const CommandLine line = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!error.empty()) {
@@ -106,6 +109,12 @@ int main(int argc, char** argv)
         return Fail(*failure);
     }
     if (auto failure = SocialEndpoints::Configure(line.dataDir)) {
+        return Fail(*failure);
+    }
+    if (auto failure = PromoEndpoints::Configure(configDir, line.dataDir)) {
+        return Fail(*failure);
+    }
+    if (auto failure = PromoEndpoints::AddCampaign(configDir, line.campaign, config)) {
         return Fail(*failure);
     }
     RequestLog log;

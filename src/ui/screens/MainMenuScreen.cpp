@@ -14,6 +14,7 @@
 #include "online/leaderboards/LeaderboardUIEntry.h"
 #include "online/profile/ProfileManager.h"
 #include "services/ads/AdManager.h"
+#include "services/promotion/CrossPromo.h"
 #include "ui/audio/AudioController.h"
 #include "ui/flow/ScreenTemplates.h"
 #include "ui/flow/UIController.h"
@@ -143,6 +144,11 @@ void MainMenuScreen::OnScreenEntry()
             strip->CrossFade("ui_mainMenu_menuStrip_active", 0.0f);
     }
 
+    if (auto* promo = Quendle::CrossPromo::CrossPromo::Instance()) {
+        promo->SetEnabled(true);
+        promo->Resume();
+    }
+
     if (AudioController* audio = AudioController::Instance())
         audio->StopResultsMusic();
     OnMainMenuEnter().Raise();
@@ -158,6 +164,8 @@ void MainMenuScreen::OnButtonPress_GameStart()
     }
     if (UIController* ui = UIController::Instance())
         ui->OnButtonPress_GameStart();
+    if (Quendle::CrossPromo::CrossPromo::Exists())
+        Quendle::CrossPromo::CrossPromo::Instance()->Pause();
 }
 
 void MainMenuScreen::OnButtonPress_ToggleMenu()

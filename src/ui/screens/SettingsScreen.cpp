@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "online/profile/ProfileManager.h"
+#include "services/promotion/WebUtil.h"
 #include "ui/flow/UIController.h"
 
 #include <string>
@@ -64,6 +65,16 @@ void SettingsScreen::Start()
             Engine::Destroy(*node);
     }
     Engine::Handle<SettingsScreen> self(this);
+    Quendle::Promotion::WebUtil::CloseMoreGames().Add([self] {
+        if (SettingsScreen* screen = self.Get())
+            screen->EnableSelf();
+    });
+    if (Quendle::Promotion::WebUtil* page = MoreGamesPage()) {
+        page->m_OnCloseWeb.Add([self] {
+            if (SettingsScreen* screen = self.Get())
+                screen->EnableSelf();
+        });
+    }
     NetworkState::AddNetworkStateChanged([self](NetworkState::Status status) {
         if (SettingsScreen* screen = self.Get())
             screen->OnNetworkStateChanged(static_cast<int>(status));
@@ -187,10 +198,22 @@ void SettingsScreen::Update()
     UISceneBase::Update();
 }
 
+Quendle::Promotion::WebUtil* SettingsScreen::MoreGamesPage()
+{
+    Engine::GameObject* node = gameObject().Find(c_moreGamesButton);
+    return node != nullptr ? node->GetComponent<Quendle::Promotion::WebUtil>() : nullptr;
+}
+
 void SettingsScreen::OnButtonClick_MoreGames()
 {
     if (m_moreGames)
         return;
+    // The preloaded page shows at once; the screen rests until it is closed.
+    if (Quendle::Promotion::WebUtil* page = MoreGamesPage(); page != nullptr && page->PageLoaded()) {
+        page->ShowPage();
+        SetEnabled(false);
+        return;
+    }
     const std::string link = Quendle::Core::Links::MoreGames();
     if (link.empty())
         return;

@@ -11,8 +11,10 @@
 // c_toggleOnState / c_toggleOffState, and a child "Text"). Entering the screen shows the
 // switches in their state at once; pressing one animates. The more-games button is dimmed
 // and disabled unless the network is online, and follows the network state by itself; it
-// shows the more-games page in a web view (one at a time: pressing again while it is open
-// does nothing), which the screen owns and releases once the player has closed it. The
+// shows the more-games page: the one kept loaded by a WebUtil on the button when it has
+// loaded (the screen rests, disabled, until that page is closed by its close button or the
+// back key), otherwise in a web view of its own (one at a time: pressing again while it is
+// open does nothing), which the screen owns and releases once the player has closed it. The
 // support link is opened only through the safe link opener. Main thread only; a scene
 // component.
 
@@ -23,6 +25,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+namespace Quendle::Promotion {
+class WebUtil;
+}
 
 class SettingsScreen : public UISceneBase {
     ENGINE_COMPONENT(SettingsScreen, "SettingsScreen")
@@ -71,6 +77,8 @@ protected:
     void Update() override;
 
 private:
+    // The more-games page kept loaded on the more-games button, when there is one.
+    Quendle::Promotion::WebUtil* MoreGamesPage();
     void RefreshToggle(std::string_view path, bool on, bool transition);
 
     bool m_releaseMoreGames = false;

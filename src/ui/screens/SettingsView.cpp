@@ -12,6 +12,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/VerticalLayoutGroup.h"
+#include "services/promotion/WebUtil.h"
 #include "ui/flow/SceneKit.h"
 #include "ui/flow/UISceneBase.h"
 #include "ui/screens/CreditsView.h"
@@ -198,6 +199,7 @@ GameObject& Build(GameObject& menu)
     link("CreditsButton", "ID_MENU_CREDITS", "SetMainFlowTrigger", std::string("settings_to_credits"));
     link("ContactButton", "ID_SETTINGS_SUPPORT", "OnButtonClick_ContactUs", {});
     link("MoreGamesButton", "ID_MENU_MORE_GAMES", "OnButtonClick_MoreGames", {});
+    content.Find("MoreGamesButton")->AddComponent<Quendle::Promotion::WebUtil>();
     link("GooglePlayGamesButton", "ID_MENU_MORE_GAMES", "OnButtonClick_GooglePlayGames", {});
     link("DebugScreenButton", "ID_SETTINGS_DEBUG", "SetMainFlowTrigger", std::string("settings_to_debug"));
     screen.SetActive(false);
