@@ -12,6 +12,7 @@
 #include "engine/ui/Text.h"
 #include "game/round/GameOverScreen.h"
 #include "game/round/GameOverTicker.h"
+#include "services/promotion/CampaignViews.h"
 #include "ui/flow/BackgroundScript.h"
 #include "ui/flow/SceneKit.h"
 
@@ -267,6 +268,8 @@ GameObject& Build(GameObject& parent)
     GameObject& boardText = Place("Text", bubble, 240.0f, 30.0f, 680.0f, 240.0f);
     LocalisedLabel(boardText, std::string(), c_mediumFont, 42.0f, c_white, Engine::TextAnchor::MiddleLeft).SetWrap(true);
     board.SetActive(false);
+
+    Quendle::BrandCampaign::CampaignViews::BuildBanner(screen);
 
     GameObject& next = Place("Continue", screen, 240.0f, 1560.0f, 600.0f, 150.0f);
     next.AddComponent<Engine::CanvasGroup>();

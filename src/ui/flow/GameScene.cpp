@@ -16,6 +16,7 @@
 #include "game/round/GameScreenView.h"
 #include "game/round/LetterColours.h"
 #include "services/ads/DesktopAdProviders.h"
+#include "services/promotion/CampaignViews.h"
 #include "ui/audio/AudioController.h"
 #include "ui/flow/BackgroundScript.h"
 #include "ui/flow/CorvaneServerSelector.h"
@@ -286,6 +287,8 @@ GameObject& Build()
     StatisticsView::WireMainMenuButton(*menu.Find("MainMenu"));
     AchievementsView::Build(menu);
     AchievementsView::WireMainMenuButton(*menu.Find("MainMenu"));
+
+    Quendle::BrandCampaign::CampaignViews::PlaceObjects(ui);
 
     GameObject& shield = Stretch("InputShield", ui);
     Fill(shield, WithAlpha(c_white, 0.0f));
