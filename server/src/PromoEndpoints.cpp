@@ -32,6 +32,8 @@ constexpr std::string_view c_modes[] = {"up", "fail", "down", "offsite", "empty"
 struct Promotion {
     std::int64_t id = 0;
     std::string page;
+    // False for a sponsor's page: served, never promoted.
+    bool promoted = true;
 };
 
 std::mutex g_mutex;
@@ -130,19 +132,24 @@ void AnswerPromotion(const httplib::Request& request, httplib::Response& respons
         return;
     }
     std::lock_guard lock(g_mutex);
-    if (g_promotions.empty()) {
+    std::vector<const Promotion*> promoted;
+    for (const Promotion& promotion : g_promotions) {
+        if (promotion.promoted)
+            promoted.push_back(&promotion);
+    }
+    if (promoted.empty()) {
         Fail(response, 404, 404, "Nothing to promote");
         return;
     }
     // The promotion after the one last closed, round the list.
     std::size_t next = 0;
-    for (std::size_t i = 0; i < g_promotions.size(); ++i) {
-        if (g_promotions[i].id == lastId) {
-            next = (i + 1) % g_promotions.size();
+    for (std::size_t i = 0; i < promoted.size(); ++i) {
+        if (promoted[i]->id == lastId) {
+            next = (i + 1) % promoted.size();
             break;
         }
     }
-    const Promotion& promotion = g_promotions[next];
+    const Promotion& promotion = *promoted[next];
     const std::string url = (mode == "offsite" ? std::string("https://promotions.elsewhere.example") : *base)
         + "/services/xpromo/page/" + std::to_string(promotion.id);
     rapidjson::StringBuffer buffer;
@@ -210,10 +217,19 @@ std::optional<std::string> PromoEndpoints::Configure(const std::string& configDi
     std::string moreGames;
     if (const auto text = ReadFile(folder / "promo.json", c_maxPageBytes)) {
         simdjson::dom::parser parser;
+        simdjson::dom::element root;
         simdjson::dom::array list;
-        if (parser.parse(*text)["promotions"].get_array().get(list) != simdjson::SUCCESS)
+        if (parser.parse(*text).get(root) != simdjson::SUCCESS || root["promotions"].get_array().get(list) != simdjson::SUCCESS)
             return (folder / "promo.json").string() + " needs a list \"promotions\"";
-        for (simdjson::dom::element item : list) {
+        simdjson::dom::array sponsors;
+        std::vector<std::pair<simdjson::dom::element, bool>> items;
+        for (simdjson::dom::element item : list)
+            items.emplace_back(item, true);
+        if (root["sponsors"].get_array().get(sponsors) == simdjson::SUCCESS) {
+            for (simdjson::dom::element item : sponsors)
+                items.emplace_back(item, false);
+        }
+        for (const auto& [item, promoted] : items) {
             std::int64_t id = 0;
             std::string_view file;
             if (item["id"].get_int64().get(id) != simdjson::SUCCESS || id <= 0 || id > INT32_MAX
@@ -222,7 +238,7 @@ std::optional<std::string> PromoEndpoints::Configure(const std::string& configDi
             auto page = ReadFile(folder / std::string(file), c_maxPageBytes);
             if (!page)
                 return "cannot read the promotion page " + (folder / std::string(file)).string();
-            promotions.push_back(Promotion{id, std::move(*page)});
+            promotions.push_back(Promotion{id, std::move(*page), promoted});
             if (promotions.size() > c_maxPromotions)
                 return (folder / "promo.json").string() + " lists too many promotions";
         }

@@ -6,8 +6,9 @@
 //        missing or malformed game name, 404 when none is authored).
 //   GET /services/xpromo/page/N        the promotion's page (HTML)
 //   GET /services/xpromo/moregames/play?games=NAME   the more-games page (HTML)
-// Promotions come from CONFIG/promo/promo.json ({"promotions":[{"id","file"}]}) with their
-// pages in the same folder. A switch in DATA/promo-mode, set by the "promo" admin
+// Promotions come from CONFIG/promo/promo.json ({"promotions":[{"id","file"}], "sponsors":
+// [{"id","file"}]}: a sponsor's page is served but never promoted) with their pages in the
+// same folder. A switch in DATA/promo-mode, set by the "promo" admin
 // subcommand beside a running server, makes the answers misbehave for testing clients:
 // "fail" answers the request with HTTP 503, "down" answers it but every page with 503,
 // "offsite" names a page on a host the game does not trust, "empty" answers {}; "up" (the

@@ -77,15 +77,29 @@ Engine::Text& Text(GameObject& node, const char* font, float size, Engine::Colou
     return text;
 }
 
-void MoveX(GameObject& node, float x)
+// Widens a node laid out from the parent's top-left corner by `grow` on its left, and its
+// descendants with it (they keep their left edges inside it).
+void Widen(GameObject& node, float grow, bool moveLeftEdge)
 {
     if (auto* rect = node.GetComponent<Engine::RectTransform>()) {
-        const Engine::Vector2 at = rect->anchoredPosition();
+        const Engine::Vector2 centre = rect->anchoredPosition();
         const Engine::Vector2 size = rect->sizeDelta();
-        const float right = at.x + size.x;
-        rect->SetAnchoredPosition({x, at.y});
-        rect->SetSizeDelta({right - x, size.y});
+        // Centred pivots: moving the left edge shifts the centre by half the growth.
+        rect->SetAnchoredPosition({centre.x + (moveLeftEdge ? -grow : grow) * 0.5f, centre.y});
+        rect->SetSizeDelta({size.x + grow, size.y});
     }
+    for (std::size_t i = 0; i < node.ChildCount(); ++i)
+        Widen(node.Child(i), grow, false);
+}
+
+void MoveLeftEdge(GameObject& node, float left)
+{
+    const auto* rect = node.GetComponent<Engine::RectTransform>();
+    if (rect == nullptr)
+        return;
+    const float current = rect->anchoredPosition().x - rect->sizeDelta().x * 0.5f;
+    if (current != left)
+        Widen(node, current - left, true);
 }
 
 } // namespace
@@ -141,7 +155,7 @@ void ArrangeBanner(GameObject& banner, bool withLogo)
     const float left = withLogo ? c_textLeft : c_textLeftNoLogo;
     for (const char* name : {"CongratulationsText", "CongratulationsPlusLink"}) {
         if (GameObject* node = banner.Find(name))
-            MoveX(*node, left);
+            MoveLeftEdge(*node, left);
     }
 }
 

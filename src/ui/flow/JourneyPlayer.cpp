@@ -13,6 +13,7 @@
 #include "game/stats/OverallStatsTracker.h"
 #include "services/ads/AdManager.h"
 #include "services/ads/HouseAdvertView.h"
+#include "services/promotion/BrandCampaignManager.h"
 #include "ui/flow/BackKey.h"
 #include "ui/screens/DictionaryWordItem.h"
 
@@ -281,6 +282,7 @@ Engine::Task JourneyPlayer::Run()
         co_return;
     co_await Frames(30);
     co_await Capture("results2.png");
+    co_await CaptureCampaignBanner();
     co_await TapPath("Menu/GameOver/Continue");
     if (m_failed)
         co_return;
@@ -467,6 +469,12 @@ Engine::Task JourneyPlayer::VisitMenus()
         co_return;
     co_await Frames(20);
     co_await TapPath("Menu/Debug/ScrollRect/Content/AlwaysShowRateGameUpsell/ToggleButton");
+    // With a sponsored campaign running, every word of the next round counts for it.
+    if (const auto* campaign = Quendle::BrandCampaign::BrandCampaignManager::Find(); campaign != nullptr && campaign->CampaignData()) {
+        co_await TapPath("Menu/Debug/ScrollRect/Content/BrandDebugItem/ToggleButton");
+        if (m_out != nullptr)
+            *m_out << "Debug: every word counts for the campaign " << campaign->CampaignData()->analytics_campaign_id << "\n";
+    }
     co_await Frames(20);
     co_await Capture("debug.png");
     Quendle::UI::BackKey::Press();
@@ -500,6 +508,22 @@ Engine::Task JourneyPlayer::VisitMenus()
     co_await TapPath("Menu/Languages/Header/BackButton");
     co_await Until([&] { return state() == "MainMenuIdle"; }, 5.0, "the main menu after the languages");
     co_await Frames(10);
+}
+
+Engine::Task JourneyPlayer::CaptureCampaignBanner()
+{
+    Engine::GameObject* ui = Ui();
+    Engine::GameObject* banner = ui != nullptr ? ui->Find("Menu/GameOver/QuendlePointsBanner") : nullptr;
+    const auto* campaign = Quendle::BrandCampaign::BrandCampaignManager::Find();
+    if (banner == nullptr || campaign == nullptr || campaign->NumCampaignWordsSpelled() == 0)
+        co_return;
+    co_await Until([banner] { return banner->activeSelf(); }, 5.0, "the campaign banner");
+    if (m_failed)
+        co_return;
+    co_await Frames(30);
+    if (m_out != nullptr)
+        *m_out << "Campaign banner: " << campaign->NumCampaignWordsSpelled() << " sponsored words\n";
+    co_await Capture("campaign_results.png");
 }
 
 Engine::Task JourneyPlayer::AnswerPrompt()

@@ -15,7 +15,9 @@
 // "quit.png"); an offscreen renderer draws only the frames it saves. When adverts are due
 // (a backend that serves them), it also saves the first full-screen advert
 // ("interstitial.png"), which it closes with its close control, and the first main menu
-// with a banner ("banner.png").
+// with a banner ("banner.png"). When a sponsored campaign runs, the debug screen makes
+// every word of the second round count for it, and the campaign's banner on those results
+// is saved too ("campaign_results.png").
 //
 // It runs as a task on its own component, frame by frame, so it works on virtual time
 // (headless) and in the real window alike; the window must not feed the pointer from the
@@ -80,6 +82,8 @@ private:
     Engine::Task PlayRound(int words, bool dragOne);
     Engine::Task VisitMenus();
     Engine::Task AnswerPrompt();
+    // The second results' campaign banner, once it shows, when sponsored words were made.
+    Engine::Task CaptureCampaignBanner();
     Engine::Task Capture(std::string name);
     // The results screen's definition popup, opened and closed with the back key.
     Engine::Task VisitResultsDefinition();
