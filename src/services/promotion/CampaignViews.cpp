@@ -193,9 +193,10 @@ GameObject& BuildPopup(GameObject& ui)
             Engine::Handle<GameObject>(&bubble);
     }
 
-    // The example word in tiles; the large holder stays for the large bubble's layout.
-    for (const auto& [holderName, y, tile] : {std::tuple{"ClueHolder", 840.0f, 170.0f}, std::tuple{"ClueHolderLarge", 840.0f, 170.0f}}) {
-        GameObject& holder = Place(holderName, panel, 0.0f, y, 920.0f, tile + 40.0f);
+    // The example word in tiles, over the panel (the holders sit right under the popup, where
+    // it finds them); the large holder stays for the large bubble's layout.
+    for (const auto& [holderName, y, tile] : {std::tuple{"ClueHolder", 1090.0f, 170.0f}, std::tuple{"ClueHolderLarge", 1090.0f, 170.0f}}) {
+        GameObject& holder = Place(holderName, popup, 80.0f, y, 920.0f, tile + 40.0f);
         GameObject& letters = Stretch("LetterHolder", holder);
         for (int k = 1; k <= 4; ++k) {
             char name[16];
