@@ -14,6 +14,7 @@
 #include "game/round/GameController.h"
 #include "game/stats/OverallStatsTracker.h"
 #include "online/leaderboards/BackendUser.h"
+#include "services/promotion/BrandCampaignManager.h"
 #include "storage/KeyValueStorage.h"
 #include "tests/ui/SceneDriver.h"
 #include "ui/audio/AudioController.h"
@@ -140,7 +141,11 @@ TEST_F(MenuScreensTest, SixthPressOnTheHiddenSpotUnlocksTheDebugScreenForTheRun)
     EXPECT_FALSE(GameController::Instance()->m_DebugSlowTimer);
     EXPECT_TRUE(on("AlwaysShowPushNotificationUpsell "));
     EXPECT_FALSE(on("SlowGameTimerItem"));
-    // No campaign object in the scene: its switch stays off.
+    // The campaign's switch reaches the scene's campaign manager.
+    Tap("Menu/Debug/ScrollRect/Content/BrandDebugItem/ToggleButton");
+    EXPECT_TRUE(on("BrandDebugItem"));
+    ASSERT_NE(Quendle::BrandCampaign::BrandCampaignManager::Find(), nullptr);
+    EXPECT_TRUE(Quendle::BrandCampaign::BrandCampaignManager::Find()->debug_all_words_are_sponsored);
     Tap("Menu/Debug/ScrollRect/Content/BrandDebugItem/ToggleButton");
     EXPECT_FALSE(on("BrandDebugItem"));
 
