@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
     for (const auto& [name, bytes] : campaign.art) {
-        if (!name.starts_with(CampaignBundle::c_artPrefix) || bytes.size() > CampaignBundle::c_maxArtBytes)
+        if (name.empty() || name.size() > 64 || bytes.size() > CampaignBundle::c_maxArtBytes)
             std::abort();
     }
     if (campaign.brand_campaign_string_tables &&

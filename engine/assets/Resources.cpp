@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <system_error>
 
@@ -216,48 +215,8 @@ std::optional<std::string> Resources::LoadText(std::string_view name)
     return text;
 }
 
-namespace {
-
-struct Provided {
-    std::mutex mutex;
-    std::map<std::string, std::vector<std::uint8_t>, std::less<>> bytes;
-};
-
-Provided& TheProvided()
-{
-    static Provided* const s_provided = new Provided();
-    return *s_provided;
-}
-
-} // namespace
-
-void Resources::Provide(std::string name, std::vector<std::uint8_t> bytes)
-{
-    if (!IsValidName(name)) {
-        Console::Warning("Resources: refused resource name '" + name + "'");
-        return;
-    }
-    Provided& provided = TheProvided();
-    std::lock_guard lock(provided.mutex);
-    provided.bytes[std::move(name)] = std::move(bytes);
-}
-
-void Resources::Withdraw(std::string_view name)
-{
-    Provided& provided = TheProvided();
-    std::lock_guard lock(provided.mutex);
-    if (const auto found = provided.bytes.find(name); found != provided.bytes.end())
-        provided.bytes.erase(found);
-}
-
 std::optional<std::vector<std::uint8_t>> Resources::LoadBytes(std::string_view name)
 {
-    {
-        Provided& provided = TheProvided();
-        std::lock_guard lock(provided.mutex);
-        if (const auto found = provided.bytes.find(name); found != provided.bytes.end())
-            return found->second;
-    }
     std::optional<std::filesystem::path> file = Find(name);
     if (!file) {
         return std::nullopt;

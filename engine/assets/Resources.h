@@ -41,14 +41,8 @@ public:
     // Files are read whole into one buffer of their size, with one read call.
     // The whole file as text (a leading UTF-8 byte-order mark removed), or none.
     static std::optional<std::string> LoadText(std::string_view name);
-    // The whole file as bytes, or none. Bytes provided under the name come first.
+    // The whole file as bytes, or none.
     static std::optional<std::vector<std::uint8_t>> LoadBytes(std::string_view name);
-
-    // Bytes that arrived while the app runs (a downloaded campaign's art), answered by
-    // LoadBytes under `name` (a valid resource name, else refused and logged) until
-    // withdrawn. Nothing is written to disk.
-    static void Provide(std::string name, std::vector<std::uint8_t> bytes);
-    static void Withdraw(std::string_view name);
 };
 
 } // namespace Engine

@@ -4,9 +4,9 @@
 // string tables, merged into the game's), its links, art and sounds, and the spacing of its
 // popup.
 //
-// Campaigns arrive as data (CampaignBundle reads them); art is named by resource name
-// ("Campaign/..." art the bundle brought, provided to the engine while the campaign is
-// installed) and sounds by the game's packaged clip names. Every text is plain text, shown
+// Campaigns arrive as data (CampaignBundle reads them); art is named by the name it has in
+// the bundle (drawn through the manager while the campaign is installed) and sounds by the
+// game's packaged clip names. Every text is plain text, shown
 // as such. Plain records, shared by the manager, the banner, the popup and the reader.
 
 #include "engine/ui/Colour.h"
@@ -47,7 +47,7 @@ public:
     // Clip names (empty: none).
     std::string campaign_word_spelled_audio_clip;
     std::string campaign_results_music_clip;
-    // Art names (empty: none).
+    // Names of art in `art` (empty: none).
     std::string results_banner_image;
     std::string bonus_lootsie_points_string_key;
     std::string results_banner_branded_title_string_key;
@@ -69,7 +69,7 @@ public:
     std::string upsell_popup_url;
     std::vector<std::string> campaign_words;
 
-    // Art the campaign brought: resource name -> SVG bytes, provided while installed.
+    // Art the campaign brought: its name -> SVG bytes.
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> art;
     // The bundle's digest (lower-case SHA-256 hex), telling one delivery from another.
     std::string digest;

@@ -4,12 +4,12 @@
 #include "backend/services/RemoteConfigService.h"
 #include "backend/transport/CoreObjectManager.h"
 #include "core/platform/Parameters.h"
-#include "engine/assets/Resources.h"
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/platform/UrlOpener.h"
+#include "engine/render/RuntimeArt.h"
 #include "game/round/GameController.h"
 #include "game/round/GameOverScreen.h"
 #include "game/settings/RemoteConfigSettings.h"
@@ -66,9 +66,18 @@ void BrandCampaignManager::Start()
 
 void BrandCampaignManager::WithdrawArt()
 {
-    for (const std::string& name : m_providedArt)
-        Engine::Resources::Withdraw(name);
-    m_providedArt.clear();
+    for (const auto& [art, sprite] : m_artSprites)
+        Engine::RuntimeArt::Remove(sprite);
+    m_artSprites.clear();
+}
+
+std::string BrandCampaignManager::ArtSprite(std::string_view art) const
+{
+    for (const auto& [name, sprite] : m_artSprites) {
+        if (name == art)
+            return sprite;
+    }
+    return {};
 }
 
 void BrandCampaignManager::UnsubscribeGameHooks()
@@ -130,10 +139,8 @@ void BrandCampaignManager::SetBrandCampaign(std::shared_ptr<BrandCampaignData> d
     num_lootsie_points_per_word = 1;
     results_banner_background_colour = BrandCampaignData::c_defaultBannerColour;
     if (campaign_data) {
-        for (const auto& [name, bytes] : campaign_data->art) {
-            Engine::Resources::Provide(name, bytes);
-            m_providedArt.push_back(name);
-        }
+        for (const auto& [name, bytes] : campaign_data->art)
+            m_artSprites.emplace_back(name, Engine::RuntimeArt::Add(Engine::RuntimeArt::Format::Svg, bytes));
         Engine::Console::Info("BrandCampaignManager: installed the campaign " + campaign_data->analytics_campaign_id);
     }
 }
@@ -347,7 +354,7 @@ void BrandCampaignManager::LaunchCampaignUpsell()
         return;
     if (!campaign_data->upsell_popup_title_string_key.empty())
         popup->SetTitle(campaign_data->upsell_popup_title_non_lootsie_string_key);
-    popup->SetLargeImage(campaign_data->campaign_upsell_popup_image);
+    popup->SetLargeImage(ArtSprite(campaign_data->campaign_upsell_popup_image));
     if (!campaign_data->upsell_popup_bubble_string_key.empty())
         popup->SetBubbleText(campaign_data->upsell_popup_bubble_non_lootsie_string_key, std::string(), false);
     if (campaign_words && !campaign_words->empty()) {

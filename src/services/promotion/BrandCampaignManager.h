@@ -12,7 +12,7 @@
 // letters are), each playing the sponsor's sound when effects are on, the results screen
 // plays its music, the results banner shows the count, and its popup opens every few games
 // by its spacing. Its string tables merge into the game's string table, where the banner
-// and the popup find their texts. Campaign art is provided to the engine's resources while
+// and the popup find their texts. Campaign art is handed to the renderer (RuntimeArt) while
 // the campaign is installed. Every campaign event goes to analytics as "Ad Campaign Event".
 // Links open only through the safe link opener. Main thread only; a scene component.
 
@@ -33,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Data {
@@ -93,6 +94,8 @@ public:
     Engine::Colour ResultsBannerBackgroundColour() const { return results_banner_background_colour; }
     // Whether the installed campaign is active (its words are counted).
     bool IsActive() const { return campaign_words.has_value() && !campaign_words->empty(); }
+    // The sprite that draws the installed campaign's art of that name; empty for none.
+    std::string ArtSprite(std::string_view art) const;
     std::int32_t ShowUpsellGameCountdown() const { return show_upsell_game_countdown; }
     std::int32_t NumGamesBetweenCampaignUpsell() const { return num_games_between_campaign_upsell; }
 
@@ -126,7 +129,8 @@ private:
     void WithdrawArt();
 
     std::vector<std::function<void()>> m_unsubscribe;
-    std::vector<std::string> m_providedArt;
+    // The campaign's art name -> its run-time sprite.
+    std::vector<std::pair<std::string, std::string>> m_artSprites;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

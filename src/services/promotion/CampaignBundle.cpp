@@ -204,15 +204,9 @@ private:
                 return Refuse("art " + std::string(field.key) + " is too large");
             if (auto fault = CheckArt(svg))
                 return Refuse("art " + std::string(field.key) + " " + *fault);
-            data.art.emplace_back(ArtName(field.key), std::vector<std::uint8_t>(svg.begin(), svg.end()));
+            data.art.emplace_back(std::string(field.key), std::vector<std::uint8_t>(svg.begin(), svg.end()));
         }
         return true;
-    }
-
-    std::string ArtName(std::string_view name) const
-    {
-        return std::string(CampaignBundle::c_artPrefix) + std::string(m_digest.substr(0, std::min<std::size_t>(12, m_digest.size())))
-            + "/" + std::string(name);
     }
 
     bool ReadText(simdjson::dom::object campaign, const TextField& field, BrandCampaignData& data)
@@ -241,12 +235,10 @@ private:
                 return Refuse(std::string(field.name) + " does not name one of the game's sounds");
             break;
         case Kind::Art: {
-            const std::string name = ArtName(text);
-            const bool brought = IsPlainKey(text) && std::any_of(data.art.begin(), data.art.end(),
-                                                                 [&](const auto& piece) { return piece.first == name; });
+            const bool brought = std::any_of(data.art.begin(), data.art.end(),
+                                             [&](const auto& piece) { return piece.first == text; });
             if (!brought)
                 return Refuse(std::string(field.name) + " names art the bundle does not bring");
-            value = name;
             break;
         }
         case Kind::Link: {

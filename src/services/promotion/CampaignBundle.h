@@ -6,7 +6,7 @@
 //    "string_tables": [{"language": name, "string_table": text}],
 //    "art": {name: SVG text}}
 // Art named by the campaign ("results_banner_image", "campaign_upsell_popup_image") must be
-// in "art"; it is handed out as "Campaign/<first 12 digest digits>/<name>". Sounds name the
+// in "art" (the manager hands it to the renderer while the campaign runs). Sounds name the
 // game's own packaged clips ("Audio/..."). Links are paths on the backend ("/...", made
 // absolute with the backend's address) or addresses the game trusts (PromoLinks).
 //
@@ -41,7 +41,6 @@ public:
     static constexpr std::int64_t c_formatVersion = 1;
     static constexpr std::string_view c_sizeKey = "bundle_size";
     static constexpr std::string_view c_digestKey = "bundle_sha256";
-    static constexpr std::string_view c_artPrefix = "Campaign/";
 
     static constexpr std::size_t c_maxBundleBytes = 1024 * 1024;
     static constexpr std::size_t c_maxTextBytes = 256;
@@ -58,7 +57,7 @@ public:
         std::string error;
     };
 
-    // The campaign in `bytes` (already verified); `digest` names its art.
+    // The campaign in `bytes` (already verified); `digest` tells this delivery from others.
     static Result Parse(std::span<const std::uint8_t> bytes, std::string_view digest);
     // Verifies the resource's downloaded payload against its declared size and digest, then
     // parses it.

@@ -161,11 +161,12 @@ void ResultsBannerManager::PopulateResultsBanner()
         PopulateBrandCampaignVersion();
     }
     Engine::Image* logo = brand_campaign_logo.Get();
-    const bool withLogo = logo != nullptr && campaign && !campaign->results_banner_image.empty();
+    const std::string sprite = campaign ? manager->ArtSprite(campaign->results_banner_image) : std::string();
+    const bool withLogo = logo != nullptr && !sprite.empty();
     if (Engine::GameObject* banner = results_banner.Get())
         CampaignViews::ArrangeBanner(*banner, withLogo);
     if (withLogo) {
-        logo->SetSprite(campaign->results_banner_image);
+        logo->SetSprite(sprite);
         logo->gameObject().SetActive(true);
         if (Engine::GameObject* frame = quendle_points_logo.Get())
             frame->SetActive(true);

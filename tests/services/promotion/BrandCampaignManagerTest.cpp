@@ -9,6 +9,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/UrlOpener.h"
+#include "engine/render/RuntimeArt.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -455,7 +456,7 @@ TEST_F(ResultsBannerTest, WithoutALinkTheTitleAndCountShowBesideTheLogo)
 {
     auto campaign = Definition();
     campaign->results_banner_url.clear();
-    campaign->results_banner_image = "Campaign/0123456789ab/logo";
+    campaign->results_banner_image = "logo";
     campaign->art = {{campaign->results_banner_image, {'<', 's', 'v', 'g', '/', '>'}}};
     campaign->results_banner_background_colour = Engine::Colour{0.1f, 0.5f, 0.3f, 1.0f};
     Activate(campaign);
@@ -472,12 +473,14 @@ TEST_F(ResultsBannerTest, WithoutALinkTheTitleAndCountShowBesideTheLogo)
     EXPECT_FALSE(Shows("CongratulationsPlusLink"));
     EXPECT_EQ(TextAt("CongratulationsText/SubText"), "Lumen words: 1");
     EXPECT_TRUE(Shows("ProductLogo/Image"));
-    EXPECT_EQ(Banner().Find("ProductLogo/Image")->GetComponent<Engine::Image>()->sprite(), campaign->results_banner_image);
+    const std::string sprite = Banner().Find("ProductLogo/Image")->GetComponent<Engine::Image>()->sprite();
+    EXPECT_EQ(sprite, m_manager.ArtSprite("logo"));
     EXPECT_NEAR(Banner().Find("Backing")->GetComponent<Engine::Image>()->colour().g, 0.5f, 1e-6f);
     // The art is there for the renderer while the campaign is installed, and gone after.
-    EXPECT_TRUE(Engine::Resources::LoadBytes(campaign->results_banner_image).has_value());
+    ASSERT_NE(Engine::RuntimeArt::Find(sprite), nullptr);
+    EXPECT_EQ(Engine::RuntimeArt::Find(sprite)->bytes, campaign->art.front().second);
     m_manager.SetBrandCampaign(nullptr);
-    EXPECT_FALSE(Engine::Resources::LoadBytes(campaign->results_banner_image).has_value());
+    EXPECT_EQ(Engine::RuntimeArt::Find(sprite), nullptr);
 }
 
 TEST_F(ResultsBannerTest, AResultsScreenGoneBeforeTheBannerShowsEndsTheTask)

@@ -88,12 +88,11 @@ TEST_F(CampaignBundleTest, TheAuthoredTestCampaignReadsWhole)
     ASSERT_GE(campaign.campaign_words.size(), 3u);
     EXPECT_EQ(campaign.campaign_words.front(), "LEAF");
     EXPECT_EQ(campaign.campaign_words.back(), "HONEY");
-    // Paths on the backend become addresses on it; art is named by the bundle's digest.
+    // Paths on the backend become addresses on it; the art named is the art brought.
     EXPECT_EQ(campaign.results_banner_url, "http://127.0.0.1:7357/services/xpromo/page/900");
-    const std::string art = "Campaign/" + campaign.digest.substr(0, 12) + "/logo";
-    EXPECT_EQ(campaign.results_banner_image, art);
+    EXPECT_EQ(campaign.results_banner_image, "logo");
     ASSERT_EQ(campaign.art.size(), 2u);
-    EXPECT_EQ(campaign.art.front().first, art);
+    EXPECT_EQ(campaign.art.front().first, "logo");
     ASSERT_TRUE(campaign.brand_campaign_string_tables);
     EXPECT_EQ(campaign.brand_campaign_string_tables->string_tables.size(), 2u);
     EXPECT_NEAR(campaign.results_banner_background_colour.g, 0.49f, 1e-6f);
