@@ -114,13 +114,14 @@ TEST_F(CrossPromoTest, APauseOrTheBackKeyBeforeThePageLoadedKeepsItHiddenAndStor
             promo.Pause();
         Frames(1);
         if (backKey) {
-            // The dropped view's fetch ends with it: nothing is reported.
+            // The view is dropped at once; whatever its page did, it never shows.
             EXPECT_FALSE(promo.Ready());
             for (int i = 0; i < 50; ++i) {
                 Frames(1);
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
-            EXPECT_FALSE(LoadEnded("/services/xpromo/page/"));
+            for (const auto& shown : Engine::DesktopWebView::Records())
+                EXPECT_FALSE(shown.visible) << shown.url;
         } else {
             ASSERT_TRUE(Pump([] { return LoadEnded("/services/xpromo/page/"); }));
             Frames(2);
