@@ -1,6 +1,6 @@
 // Analytics events from the game's call to the on-disk outbox, beside writing the same
 // line with fprintf and fflush (counter vs_fprintf: our time per event over the
-// baseline's), and the analytics server's ingestion rate: batches of 100 events posted as
+// baseline's); the part of it that is not the disk (building the event and its line); and the analytics server's ingestion rate: batches of 100 events posted as
 // the game's uplink signs them, through HTTP on loopback to the real service in this
 // process (counter events_per_second).
 
@@ -79,6 +79,29 @@ void BM_EventToOutbox(benchmark::State& state)
 }
 BENCHMARK(BM_EventToOutbox);
 
+// The part of an event that is not the disk: building it and writing its line.
+void BM_EventToLine(benchmark::State& state)
+{
+    std::string line;
+    int round = 0;
+    for (auto _ : state) {
+        const AnalyticEvent event = GameEnd(++round);
+        WriteAnalyticsLine(line, "engine", event.Name, "42", event.Attributes(), {});
+        benchmark::DoNotOptimize(line.data());
+    }
+}
+BENCHMARK(BM_EventToLine);
+
+void BM_EventOnly(benchmark::State& state)
+{
+    int round = 0;
+    for (auto _ : state) {
+        const AnalyticEvent event = GameEnd(++round);
+        benchmark::DoNotOptimize(&event);
+    }
+}
+BENCHMARK(BM_EventOnly);
+
 void BM_FprintfFflushBaseline(benchmark::State& state)
 {
     const auto folder = BenchFolder();
@@ -96,7 +119,10 @@ void BM_FprintfFflushBaseline(benchmark::State& state)
         std::fflush(file);
         written += line.size() + 1;
         if (written > 64u * 1024u * 1024u) {
+            // Emptied as the outbox is after a delivery, so both append to fresh pages.
             state.PauseTiming();
+            std::fflush(file);
+            static_cast<void>(::ftruncate(::fileno(file), 0));
             std::rewind(file);
             written = 0;
             state.ResumeTiming();

@@ -9,6 +9,13 @@
 
 namespace Quendle::Analytics {
 
+namespace {
+
+// Room made at the first attribute, so that an event of the usual size grows only once.
+constexpr std::size_t c_reservedAttributes = 16;
+
+} // namespace
+
 AnalyticEvent& AnalyticEvent::AddString(std::string_view key, std::string_view value)
 {
     if (value.empty()) {
@@ -98,6 +105,8 @@ void AnalyticEvent::Set(std::string_view key, AttributeValue value)
             return;
         }
     }
+    if (m_attributes.capacity() == 0)
+        m_attributes.reserve(c_reservedAttributes);
     m_attributes.emplace_back(std::string(key), std::move(value));
 }
 

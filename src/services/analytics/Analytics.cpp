@@ -5,7 +5,10 @@
 #include "services/analytics/AAnalyticsStorage.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
+#include <optional>
+#include <span>
 
 namespace Quendle::Analytics {
 
@@ -74,14 +77,16 @@ void Analytics::Send(const AnalyticEvent& analyticEvent)
     Analytics* hub = Instance();
     if (hub == nullptr)
         return;
-    AnalyticEvent event = analyticEvent;
-    if (event.IncludeCommonSegmentation) {
+    // The caller's event is copied only when segmentation adds to it.
+    std::optional<AnalyticEvent> segmented;
+    if (analyticEvent.IncludeCommonSegmentation) {
+        segmented.emplace(analyticEvent);
         const std::vector<ICommonSegmentationProvider*> segmentation = hub->m_commonSegmentationProviders;
         for (ICommonSegmentationProvider* provider : segmentation) {
             if (provider == nullptr)
                 continue;
             try {
-                provider->AttachCommonSegmentationParams(event);
+                provider->AttachCommonSegmentationParams(*segmented);
             } catch (...) {
                 Core::Logging::Log::Error(Core::LogID::ANALYTICS(),
                                           "[Analytics] Could not attach segmentation provider parameters to AnalyticEvent {0}",
@@ -89,8 +94,20 @@ void Analytics::Send(const AnalyticEvent& analyticEvent)
             }
         }
     }
-    // A snapshot, so a provider that changes the list does not change this send.
-    const std::vector<std::shared_ptr<AnalyticsProvider>> providers = hub->m_providers;
+    const AnalyticEvent& event = segmented ? *segmented : analyticEvent;
+    // A snapshot, so a provider that changes the list does not change this send (held on
+    // the stack for the usual few providers).
+    constexpr std::size_t c_heldOnStack = 8;
+    std::array<std::shared_ptr<AnalyticsProvider>, c_heldOnStack> held;
+    std::vector<std::shared_ptr<AnalyticsProvider>> many;
+    const std::size_t count = hub->m_providers.size();
+    if (count <= c_heldOnStack)
+        std::copy(hub->m_providers.begin(), hub->m_providers.end(), held.begin());
+    else
+        many = hub->m_providers;
+    const std::span<const std::shared_ptr<AnalyticsProvider>> providers =
+        count <= c_heldOnStack ? std::span<const std::shared_ptr<AnalyticsProvider>>(held.data(), count)
+                               : std::span<const std::shared_ptr<AnalyticsProvider>>(many);
     for (const auto& provider : providers) {
         if (!provider)
             continue;

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +36,23 @@ bool WriteAll(int fd, std::string_view bytes)
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+// The line and its line feed in one write(2) (writev), so an appended line is never torn by
+// another writer; a short write goes on with what is left.
+bool WriteLine(int fd, std::string_view line)
+{
+    static const char c_lineFeed = '\n';
+    iovec parts[2] = {{const_cast<char*>(line.data()), line.size()}, {const_cast<char*>(&c_lineFeed), 1}};
+    const ssize_t written = ::writev(fd, parts, 2);
+    if (written == static_cast<ssize_t>(line.size() + 1))
+        return true;
+    if (written < 0 && errno != EINTR)
+        return false;
+    const std::size_t done = written < 0 ? 0 : static_cast<std::size_t>(written);
+    if (done < line.size())
+        return WriteAll(fd, line.substr(done)) && WriteAll(fd, "\n");
+    return WriteAll(fd, "\n");
 }
 
 } // namespace
@@ -89,10 +107,7 @@ bool AnalyticsOutbox::Append(std::string_view line)
         }
         return false;
     }
-    std::string record;
-    record.reserve(needed);
-    record.append(line).push_back('\n');
-    if (!WriteAll(m_fd, record)) {
+    if (!WriteLine(m_fd, line)) {
         ++m_dropped;
         Close();
         return false;

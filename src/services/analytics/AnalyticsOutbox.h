@@ -3,9 +3,9 @@
 // data folder (analytics/outbox.jsonl, mode 0600), so events survive running offline and
 // restarting, and reach the server later.
 //
-// Append writes one line with a single write(2) on a descriptor kept open (no fsync: a
-// crash may lose the last lines, never corrupt earlier ones; a torn last line is skipped
-// when read). The file is bounded: an event that would take it past its cap is dropped
+// Append writes one line and its line feed with a single writev(2) on a descriptor kept
+// open, at once (no fsync: a crash of the machine may lose the last lines, never corrupt
+// earlier ones; a torn last line is skipped when read). The file is bounded: an event that would take it past its cap is dropped
 // and counted, and the first drop of a run logs one warning. Peek reads the oldest whole
 // lines (up to a count and a byte budget); Drop removes lines from the front once they are
 // delivered, by writing the rest to a temporary file renamed into place. Failures to open

@@ -5,6 +5,8 @@
 #include "engine/core/Task.h"
 #include "services/analytics/Analytics.h"
 
+#include <algorithm>
+
 namespace Quendle::Analytics {
 
 namespace {
@@ -44,19 +46,28 @@ EngineAnalyticsService& EngineAnalyticsProvider::Service() const
 
 void EngineAnalyticsProvider::Send(const AnalyticEvent& analyticEvent)
 {
+    // The attributes go as they are unless a key is skipped or renamed.
+    const bool asTheyAre = std::none_of(analyticEvent.Attributes().begin(), analyticEvent.Attributes().end(),
+                                        [this](const AnalyticEvent::Attribute& attribute) {
+                                            return s_keysToSkip.count(attribute.first) > 0 ||
+                                                   s_keyReplacements.count(attribute.first) > 0;
+                                        });
     EngineAnalyticsService::Parameters parameters;
-    parameters.reserve(analyticEvent.Attributes().size());
-    for (const auto& [key, value] : analyticEvent.Attributes()) {
-        if (s_keysToSkip.count(key) > 0)
-            continue;
-        const auto replacement = s_keyReplacements.find(key);
-        parameters.emplace_back(replacement != s_keyReplacements.end() ? replacement->second : key, value);
+    if (!asTheyAre) {
+        parameters.reserve(analyticEvent.Attributes().size());
+        for (const auto& [key, value] : analyticEvent.Attributes()) {
+            if (s_keysToSkip.count(key) > 0)
+                continue;
+            const auto replacement = s_keyReplacements.find(key);
+            parameters.emplace_back(replacement != s_keyReplacements.end() ? replacement->second : key, value);
+        }
     }
+    const EngineAnalyticsService::Parameters& sent = asTheyAre ? analyticEvent.Attributes() : parameters;
     EngineAnalyticsService& service = Service();
-    const AnalyticsResult result = service.CustomEvent(analyticEvent.Name, parameters);
+    const AnalyticsResult result = service.CustomEvent(analyticEvent.Name, sent);
     if (result == AnalyticsResult::NotInitialized) {
         if (Analytics* hub = Analytics::Instance())
-            hub->StartCoroutine(Resend(&service, analyticEvent.Name, std::move(parameters)));
+            hub->StartCoroutine(Resend(&service, analyticEvent.Name, sent));
         return;
     }
     Report(analyticEvent.Name, result);

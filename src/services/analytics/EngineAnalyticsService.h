@@ -11,7 +11,9 @@
 
 #include "services/analytics/AnalyticEvent.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,12 +39,30 @@ public:
 private:
     AnalyticsOutbox& m_outbox;
     std::string m_userId;
+    std::string m_line; // reused from event to event
     bool m_initialised = true;
 };
 
-// The event line both service halves write: a JSON object without line breaks.
+// The event line both service halves write: a JSON object without line breaks, members
+// "service", "name", "time" (now), "user" (when not empty), "attributes" and, when there are
+// any, "metrics"; private keys left out; the bytes of the general JSON writer (compact, raw
+// UTF-8), which the line is written by directly and through which the rare line it cannot
+// write directly (a repeated key, text that is not UTF-8) goes. Empty when it cannot be
+// written at all.
 std::string AnalyticsLine(std::string_view service, std::string_view name, std::string_view user,
                           const EngineAnalyticsService::Parameters& attributes,
                           const std::vector<std::pair<std::string, double>>& metrics);
+// The same into `out` (its capacity reused); false when it cannot be written.
+bool WriteAnalyticsLine(std::string& out, std::string_view service, std::string_view name, std::string_view user,
+                        const EngineAnalyticsService::Parameters& attributes,
+                        const std::vector<std::pair<std::string, double>>& metrics);
+// The two ways of writing a line at a given time, for comparing them: the general writer,
+// and the direct one (false where it declines).
+std::string GeneralAnalyticsLine(std::string_view service, std::string_view name, std::string_view user,
+                                 std::int64_t time, const EngineAnalyticsService::Parameters& attributes,
+                                 const std::vector<std::pair<std::string, double>>& metrics);
+bool DirectAnalyticsLine(std::string& out, std::string_view service, std::string_view name, std::string_view user,
+                         std::int64_t time, const EngineAnalyticsService::Parameters& attributes,
+                         const std::vector<std::pair<std::string, double>>& metrics);
 
 } // namespace Quendle::Analytics
