@@ -106,8 +106,12 @@ void CloudIdentity::Refresh(std::string_view pool)
 
 void CloudIdentity::Fail(std::string_view why)
 {
-    Core::Logging::Log::Warning(Core::LogID::ANALYTICS(), "Cloud analytics credentials were not issued: {0}",
-                                std::string(why));
+    // Once until credentials come again: an offline game is not told every retry.
+    if (!m_failureLogged) {
+        m_failureLogged = true;
+        Core::Logging::Log::Warning(Core::LogID::ANALYTICS(), "Cloud analytics credentials were not issued: {0}",
+                                    std::string(why));
+    }
     m_nextAttempt = m_clock() + m_retryDelay;
     m_retryDelay = std::min(m_retryDelay * 2.0, c_lastRetrySeconds);
 }
@@ -145,6 +149,7 @@ void CloudIdentity::Finish()
     }
     Forget();
     m_credentials = Credentials{*idText, *keyText, *expiresAt};
+    m_failureLogged = false;
     m_retryDelay = c_firstRetrySeconds;
     m_nextAttempt = 0.0;
     Core::Logging::Log::Info(Core::LogID::ANALYTICS(), "Cloud analytics identity {0} issued for {1} s",

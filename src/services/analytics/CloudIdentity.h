@@ -7,10 +7,10 @@
 // no credentials or they expire within a minute, no fetch is in flight and no retry is
 // pending (a failed or malformed answer waits 5 s, doubling up to 5 min). An answer must
 // hold a text "identity_id" and "access_key" (at most 256 bytes each) and an integer
-// "expires_at" (seconds since the epoch) later than now; anything else is a failure with one
-// warning. The access key is never logged nor written anywhere and is wiped from memory when
-// replaced or dropped; the identity id is logged masked (its pool and the first four
-// characters of the rest). Without a target (no backend settings) or a pool nothing is
+// "expires_at" (seconds since the epoch) later than now; anything else is a failure, told by
+// one warning until credentials come again. The access key is never logged nor written
+// anywhere, and the held copy is wiped from memory when replaced or dropped; the identity id
+// is logged masked (its pool and the first four characters of the rest). Without a target (no backend settings) or a pool nothing is
 // fetched. Main thread only; not copyable.
 
 #include "services/analytics/AnalyticsUplink.h"
@@ -76,6 +76,7 @@ private:
     std::optional<Credentials> m_credentials;
     double m_nextAttempt = 0.0;
     double m_retryDelay = c_firstRetrySeconds;
+    bool m_failureLogged = false;
 };
 
 } // namespace Quendle::Analytics

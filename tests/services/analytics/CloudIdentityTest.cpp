@@ -101,6 +101,11 @@ TEST_F(CloudIdentityTest, RefusalsAndMissingSettingsLeaveNoCredentialsAndRetryLa
     m_monotonic += CloudIdentity::c_firstRetrySeconds;
     refused.Refresh("zindle-pool");
     EXPECT_TRUE(refused.InFlight());
+    ASSERT_TRUE(Frames(refused, "zindle-pool", [&] { return !refused.InFlight(); }));
+    warnings = 0;
+    for (const auto& line : capture.Lines())
+        warnings += line.severity == Engine::ConsoleSeverity::Warning && line.text.find("not issued") != std::string::npos;
+    EXPECT_EQ(warnings, 1u) << "a retry that fails again is not told again";
 
     int asked = 0;
     CloudIdentity unset(m_client, [&] { ++asked; return std::optional<AnalyticsUplink::Target>(); }, m_clock, m_now);
