@@ -1,7 +1,8 @@
 // Analytics events from the game's call to the on-disk outbox, beside writing the same
 // line with fprintf and fflush (counter vs_fprintf: our time per event over the
-// baseline's); the part of it that is not the disk (building the event and its line); and the analytics server's ingestion rate: batches of 100 events posted as
-// the game's uplink signs them, through HTTP on loopback to the real service in this
+// baseline's); the parts of it that are not the disk (building the event, and building it
+// with its line); and the analytics server's ingestion rate: batches of 100 events posted
+// as the game's uplink signs them, through HTTP on loopback to the real service in this
 // process (counter events_per_second).
 
 #include "engine/core/Runtime.h"
