@@ -104,8 +104,30 @@ UrlOpenResult UrlOpener::Open(std::string_view url)
             return UrlOpenResult::Recorded;
         }
     }
+    return Spawn(std::string(url));
+}
+
+UrlOpenResult UrlOpener::OpenFile(const std::filesystem::path& file)
+{
+    std::error_code error;
+    if (!file.is_absolute() || !std::filesystem::is_regular_file(file, error)) {
+        Console::Warning("UrlOpener: refused to open something that is not one of our files");
+        return UrlOpenResult::Refused;
+    }
+    {
+        OpenerState& state = State();
+        std::lock_guard lock(state.mutex);
+        if (state.headless) {
+            state.recorded.push_back("file://" + file.string());
+            return UrlOpenResult::Recorded;
+        }
+    }
+    return Spawn(file.string());
+}
+
+UrlOpenResult UrlOpener::Spawn(std::string argument)
+{
     std::string program = "xdg-open";
-    std::string argument(url);
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t child = 0;
     const int error = ::posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ);

@@ -66,9 +66,12 @@ shots="$work/shots"
 "$zindle" --headless --autoplay --seed 7 --data-dir "$auto" --capture "$shots" >"$work/auto.log" 2>&1 || { tail -20 "$work/auto.log"; exit 1; }
 grep -q "^First round (tutorial)" "$work/auto.log" || { echo "a first launch did not start with the tutorial"; tail -20 "$work/auto.log"; exit 1; }
 grep -q "^Stored: games 2," "$work/auto.log" || { echo "autoplay stored no games"; tail -20 "$work/auto.log"; exit 1; }
-for shot in boot round1 results1 mainmenu round2 results2 quit; do
+for shot in boot round1 results1 share mainmenu round2 results2 quit; do
   [ -s "$shots/$shot.png" ] || { echo "no picture $shot.png"; exit 1; }
 done
+# The card shared from the results went into the data folder's share folder with its text.
+ls "$auto"/share/Zindle-*.png >/dev/null 2>&1 || { echo "the share left no picture"; exit 1; }
+grep -q "#Zindle" "$auto"/share/Zindle-*.txt || { echo "the share left no text"; exit 1; }
 [ -s "$auto/Shared.storage" ] || { echo "autoplay left no save file"; exit 1; }
 # A restart in the same folder opens the main menu, high score kept.
 high=$(sed -n 's/^Stored: games 2, high score \([0-9]*\)$/\1/p' "$work/auto.log")

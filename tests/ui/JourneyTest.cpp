@@ -110,6 +110,17 @@ TEST_F(JourneyTest, FirstLaunchThroughTwoRoundsToTheQuitPopup)
                 break;
             }
         }
+        if (name == "share.png") {
+            // The shared card: beige in the middle of the card area, on the results' blue.
+            EXPECT_TRUE(Near(corner, 70, 139, 201)) << name;
+            const Engine::GameObject* zone =
+                Engine::GameObject::FindObjectByName("UI")->Find("Menu/SocialShare/ScreenshotZone");
+            ASSERT_NE(zone, nullptr);
+            const Engine::Rect rect = Engine::RectTransform::ScreenRectOf(*zone);
+            EXPECT_TRUE(Near(frame->At(static_cast<int>(rect.min.x + 20.0f), 959 - static_cast<int>(rect.min.y + rect.size.y * 0.5f)),
+                             231, 227, 215))
+                << name;
+        }
         if (name == "results1.png") {
             EXPECT_TRUE(Near(corner, 70, 139, 201)) << name;
             // The score is drawn: white text in the score's box.
@@ -134,6 +145,7 @@ TEST_F(JourneyTest, FirstLaunchThroughTwoRoundsToTheQuitPopup)
     const std::vector<std::string> expected = {
         "Boot",           "Game",           "GamePlaying",        "GameOver",
         "GameOverIdle",   "ResultsAchievementsIdle", "GameOverIdle", "GameOverDefinition", "GameOverDefinitionClose", "GameOverIdle",
+        "GameOverShare",  "GameOverShareIdle", "GameOverShareClose", "GameOverIdle",
         "MainMenu",       "MainMenuIdle",   "StatisticsIdle",     "MainMenuIdle",
         "AchievementsIdle", "MainMenuIdle", "Settings",           "Debug",
         "Settings",       "Credits",        "Settings",           "MainMenu",
@@ -148,7 +160,7 @@ TEST_F(JourneyTest, FirstLaunchThroughTwoRoundsToTheQuitPopup)
         at = std::find(at, seen.end(), state);
         ASSERT_NE(at, seen.end()) << "window " << state << " not reached in order";
     }
-    EXPECT_EQ(journey->Saved().size(), 16u);
+    EXPECT_EQ(journey->Saved().size(), 17u);
     // The rate prompt, switched on from the debug screen, was answered: rated, and the rating
     // page handed to the link opener (recorded here, never opened).
     EXPECT_EQ(static_cast<std::int32_t>(KeyValueStorage::GetValue("RateGameRated", Value(0))), 1);

@@ -8,6 +8,7 @@
 #include "game/round/GameOverTicker.h"
 #include "game/settings/RemoteConfigSettings.h"
 #include "online/profile/ProfileManager.h"
+#include "online/share/SocialShareScreen.h"
 #include "services/promotion/BrandCampaignManager.h"
 #include "text/localisation/UI/LocaliseText.h"
 #include "ui/audio/AudioController.h"
@@ -33,6 +34,7 @@ void GameOverScreen::BindMembers(Engine::TypeBinder<GameOverScreen>& binder)
     binder.Method("OnAnimEvent_OutroFinished", &GameOverScreen::OnAnimEvent_OutroFinished);
     binder.Method("OnButtonPress_Definition", &GameOverScreen::OnButtonPress_Definition);
     binder.Method("OnButtonPress_Continue", &GameOverScreen::OnButtonPress_Continue);
+    binder.Method("OnButtonPress_Share", &GameOverScreen::OnButtonPress_Share);
 }
 
 Engine::Event<Engine::GameObject&>& GameOverScreen::OnGameOverScreenEntryEvent()
@@ -121,6 +123,13 @@ void GameOverScreen::OnScreenEntry()
     AchievementsManager* achievements = AchievementsManager::Instance();
     newly_complete_achievements = achievements != nullptr ? achievements->GetNewlyCompleteAchievements()
                                                           : AchievementsManager::StateList{};
+    if (UIController* ui = UIController::Instance()) {
+        Engine::GameObject* node = ui->gameObject().Find("Menu/SocialShare");
+        if (SocialShareScreen* share = node != nullptr ? node->GetComponent<SocialShareScreen>() : nullptr) {
+            share->SetAchievements(newly_complete_achievements);
+            share->SetEntry(last_entry, example_word);
+        }
+    }
 
     target_score = game != nullptr ? game->GetScore() : 0;
     score_countdown_timer = 0.0f;
@@ -230,6 +239,12 @@ void GameOverScreen::OnButtonPress_Definition()
         }
     }
     SetMainFlow("to_definitionPopup");
+}
+
+void GameOverScreen::OnButtonPress_Share()
+{
+    OnAnimEvent_Suspend();
+    SetMainFlow("to_socialShare");
 }
 
 void GameOverScreen::OnButtonPress_Continue()

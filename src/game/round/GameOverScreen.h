@@ -44,6 +44,8 @@ public:
     void OnAnimEvent_OutroFinished();
     void OnButtonPress_Definition();
     void OnButtonPress_Continue();
+    // Opens the share screen over the results (which wait meanwhile).
+    void OnButtonPress_Share();
     // A prompt, the reward pop-up or an interstitial, by priority; true when one was shown.
     bool TryShowUpsellKiipOrAdvert();
 

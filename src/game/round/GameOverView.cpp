@@ -283,6 +283,11 @@ GameObject& Build(GameObject& parent)
     Bind(achievementsButton.AddClickBinding(results, "PlayAudio_MenuClick"));
     Bind(achievementsButton.AddClickBinding(tickerComponent, "OnButtonPress_ViewAchievements"));
     Badge(achievements);
+
+    GameObject& share = Centre("ShareButton", screen, 120.0f, 110.0f, 120.0f, 120.0f);
+    auto& shareButton = IconButton(share, "Art/share", WithAlpha(c_white, 0.18f), c_white);
+    Bind(shareButton.AddClickBinding(results, "PlayAudio_MenuClick"));
+    Bind(shareButton.AddClickBinding(results, "OnButtonPress_Share"));
     return screen;
 }
 

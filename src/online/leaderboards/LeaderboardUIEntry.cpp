@@ -5,6 +5,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/round/GameDefines.h"
+#include "online/leaderboards/ProfileImageManager.h"
+#include "ui/flow/BackgroundScript.h"
 #include "ui/audio/AudioController.h"
 #include "ui/screens/MainMenuScreen.h"
 
@@ -57,13 +59,23 @@ void LeaderboardUIEntry::SetScore(const std::optional<Quendle::Corvane::Services
     RefreshImage(row->UserID, isPlayer);
 }
 
-void LeaderboardUIEntry::RefreshImage(std::int64_t, bool)
+void LeaderboardUIEntry::RefreshImage(std::int64_t userId, bool isPlayer)
 {
-    // Pictures come with the social sign-in; until one is known the placeholder shows.
-    Show("Active/Picture/Image", false);
-    Show("Active/Picture/Mask", false);
-    Show("Active/RankShadow", false);
-    Show("Active/Picture/Empty", true);
+    const ProfileImageManager* pictures = ProfileImageManager::Exists() ? ProfileImageManager::Instance() : nullptr;
+    const std::optional<std::string> sprite =
+        pictures != nullptr ? pictures->GetFacebookProfileImage(static_cast<double>(userId)) : std::nullopt;
+    Show("Active/Picture/Image", sprite.has_value());
+    Show("Active/Picture/Mask", sprite.has_value());
+    Show("Active/RankShadow", sprite.has_value());
+    Show("Active/Picture/Empty", !sprite.has_value());
+    if (!sprite)
+        return;
+    if (Engine::Image* image = ImageAt("Active/Picture/Image")) {
+        image->SetSprite(*sprite);
+        image->SetColour(Engine::Colour{1.0f, 1.0f, 1.0f, 1.0f});
+    }
+    if (Engine::Image* frame = ImageAt("Active/Picture/Mask"))
+        frame->SetColour(isPlayer ? c_frameColourPlayer : BackgroundScript::bg_colour_red);
 }
 
 void LeaderboardUIEntry::SetEmpty()

@@ -4,12 +4,14 @@
 // "active" content, an empty one its "inactive" content. The widgets are found by their
 // names below the row ("Active", "Inactive", "Active/Rank", "Active/Score", "Active/Name",
 // "Active/Background", "Active/Line", "Active/Picture/Image", "Active/Picture/Mask",
-// "Active/Picture/Empty", "Active/RankShadow") when the template does not set them.
+// "Active/Picture/Empty", "Active/RankShadow") when the template does not set them. The
+// picture is the one ProfileImageManager holds for the row's player, when it has one.
 // Main thread only; a scene component.
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/MethodRegistry.h"
+#include "engine/ui/Colour.h"
 #include "backend/services/LeaderboardRecords.h"
 
 #include <cstdint>
@@ -25,6 +27,9 @@ class LeaderboardUIEntry : public Engine::Component {
     ENGINE_COMPONENT(LeaderboardUIEntry, "LeaderboardUIEntry")
 
 public:
+    // The frame over the player's own picture (the other players' is the red background).
+    static constexpr Engine::Colour c_frameColourPlayer = Engine::Colour::FromBytes(216, 122, 113);
+
     static void BindMembers(Engine::TypeBinder<LeaderboardUIEntry>& binder);
 
     void SetScore(const std::optional<Quendle::Corvane::Services::Deprecated::V1::LeaderboardScore>& row, bool isPlayer);

@@ -15,6 +15,7 @@
 #include "game/round/GameOverView.h"
 #include "game/round/GameScreenView.h"
 #include "game/round/LetterColours.h"
+#include "online/share/SocialShareView.h"
 #include "services/ads/DesktopAdProviders.h"
 #include "services/promotion/CampaignViews.h"
 #include "ui/audio/AudioController.h"
@@ -73,6 +74,7 @@ void RegisterTemplates()
     ScreenTemplates::Register(MainMenuView::c_inviteRowTemplate, &MainMenuView::BuildInviteRow);
     DictionaryView::RegisterTemplates();
     DefinitionPopupView::RegisterTemplates();
+    SocialShareView::RegisterTemplates();
 }
 
 std::shared_ptr<const Engine::AnimatorController> WindowGraph()
@@ -213,6 +215,7 @@ std::shared_ptr<const Engine::AnimatorController> WindowGraph()
         Add(*g, On("InterstitialAdvert", "MainMenu", "common_back"));
         DictionaryView::AddWindows(*g);
         DefinitionPopupView::AddWindows(*g);
+        SocialShareView::AddWindows(*g);
         return g;
     }();
     return graph;
@@ -273,6 +276,7 @@ GameObject& Build()
     DictionaryView::WireMainMenuButton(*menu.Find("MainMenu"));
     DictionaryView::Build(menu);
     DefinitionPopupView::Build(menu);
+    SocialShareView::Build(menu);
     // The text-language debug overlay: the string table's language, and buttons to step it.
     GameObject& languages = Place("LOCDebug", menu, 240.0f, 40.0f, 600.0f, 110.0f);
     Fill(languages, WithAlpha(c_ink, 0.75f), Engine::Image::c_shapePill);

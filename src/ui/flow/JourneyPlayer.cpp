@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "game/round/GameController.h"
 #include "game/stats/OverallStatsTracker.h"
+#include "online/share/SocialShareScreen.h"
 #include "services/ads/AdManager.h"
 #include "services/ads/HouseAdvertView.h"
 #include "services/promotion/BrandCampaignManager.h"
@@ -251,6 +252,9 @@ Engine::Task JourneyPlayer::Run()
     co_await VisitResultsDefinition();
     if (m_failed)
         co_return;
+    co_await VisitResultsShare();
+    if (m_failed)
+        co_return;
     co_await TapPath("Menu/GameOver/Continue");
     if (m_failed)
         co_return;
@@ -326,6 +330,43 @@ Engine::Task JourneyPlayer::VisitResultsDefinition()
         *m_out << "Definition from the results, closed with the back key\n";
     Quendle::UI::BackKey::Press();
     co_await Until([&] { return state() == "GameOverIdle"; }, 5.0, "the results again");
+    co_await Frames(15);
+}
+
+Engine::Task JourneyPlayer::VisitResultsShare()
+{
+    const auto state = [this] { return WindowState(); };
+    co_await TapPath("Menu/GameOver/ShareButton");
+    if (m_failed)
+        co_return;
+    co_await Until([&] { return state() == "GameOverShareIdle"; }, 5.0, "the share screen from the results");
+    if (m_failed)
+        co_return;
+    co_await Frames(20);
+    co_await Capture("share.png");
+    // Every card once, round to the first again, then the find-the-word card is shared.
+    const SocialShareScreen* share = nullptr;
+    if (Engine::GameObject* ui = Ui(); ui != nullptr) {
+        if (Engine::GameObject* node = ui->Find("Menu/SocialShare"))
+            share = node->GetComponent<SocialShareScreen>();
+    }
+    const std::size_t cards = share != nullptr ? share->Items().size() : 0;
+    for (std::size_t i = 0; i < cards; ++i) {
+        co_await TapPath("Menu/SocialShare/NextButton");
+        co_await Frames(4);
+    }
+    while (share != nullptr && share->DisplayedItem() != 0) {
+        co_await TapPath("Menu/SocialShare/PrevButton");
+        co_await Frames(4);
+    }
+    co_await TapPath("Menu/SocialShare/ShareButton");
+    co_await Frames(10);
+    if (m_out != nullptr)
+        *m_out << "Share: " << cards << " cards, shared " << (share != nullptr ? share->ShareMessageTwitter() : "")
+               << ", closed with the back key\n";
+    co_await Until([share] { return share == nullptr || !share->IsProcessing(); }, 5.0, "the share sheet to close");
+    Quendle::UI::BackKey::Press();
+    co_await Until([&] { return state() == "GameOverIdle"; }, 5.0, "the results after sharing");
     co_await Frames(15);
 }
 

@@ -3,13 +3,13 @@
 // (press and release over the on-screen letter tiles and buttons, one drag across the
 // tiles) and the back key, never by calling the screens. It plays from the start-up
 // through the first round (the tutorial on a first launch), the results (opening a word's
-// definition there), the main menu, the statistics and achievements, the settings
+// definition and the share screen there, sharing a card), the main menu, the statistics and achievements, the settings
 // (unlocking the debug screen and switching the rate prompt on there, in debug builds),
 // the credits and the languages, and a second
 // round to its results, rates the game when the prompt shows, goes back to the main menu,
 // opens the dictionary and a found word's definition, then asks to quit and confirms.
 // With a renderer and a folder it saves a picture of every screen and of each round in
-// play ("boot.png", "round1.png", "results1.png", "mainmenu.png", "stats.png",
+// play ("boot.png", "round1.png", "results1.png", "share.png", "mainmenu.png", "stats.png",
 // "achievements.png", "settings.png", "debug.png", "credits.png", "languages.png",
 // "round2.png", "results2.png", "rate.png", "dictionary.png", "definition.png",
 // "quit.png"); an offscreen renderer draws only the frames it saves. When adverts are due
@@ -87,6 +87,8 @@ private:
     Engine::Task Capture(std::string name);
     // The results screen's definition popup, opened and closed with the back key.
     Engine::Task VisitResultsDefinition();
+    // The share screen from the results: every card, a share, and back with the back key.
+    Engine::Task VisitResultsShare();
     // From the main menu: the dictionary, a found word's definition, and back.
     Engine::Task VisitDictionary();
     // The achievements opened from the first results, and back with the back key.

@@ -34,6 +34,7 @@
 #include "ui/screens/CreditsScreen.h"
 #include "ui/screens/DebugScreen.h"
 #include "ui/screens/LanguageScreen.h"
+#include "online/share/SocialShareScreen.h"
 #include "ui/screens/MainMenuScreen.h"
 #include "ui/screens/SettingsScreen.h"
 #include "ui/screens/StatisticsScreen.h"
@@ -75,6 +76,7 @@ void UIController::BindMembers(Engine::TypeBinder<UIController>& binder)
     binder.Method("OnWindowEnter_RateGameUpsell", &UIController::OnWindowEnter_RateGameUpsell);
     binder.Method("OnWindowEnter_FacebookConnectUpsell", &UIController::OnWindowEnter_FacebookConnectUpsell);
     binder.Method("OnWindowEnter_PushNotificationUpsell", &UIController::OnWindowEnter_PushNotificationUpsell);
+    binder.Method("OnWindowEnter_SocialShare", &UIController::OnWindowEnter_SocialShare);
     binder.Method("OnAnimEvent_CreateGameScreen", &UIController::OnAnimEvent_CreateGameScreen);
     binder.Method("OnAnimEvent_StartGameScreenIntro", &UIController::OnAnimEvent_StartGameScreenIntro);
     binder.Method("OnAnimEvent_CreateGameOverScreen", &UIController::OnAnimEvent_CreateGameOverScreen);
@@ -276,6 +278,10 @@ void UIController::OnWindowEnter_FacebookConnectUpsell()
 void UIController::OnWindowEnter_PushNotificationUpsell()
 {
     EnterScreen<PushNotificationUpsellScreen>("OnWindowEnter_PushNotificationUpsell", "Menu/PushNotificationUpsell");
+}
+void UIController::OnWindowEnter_SocialShare()
+{
+    EnterScreen<SocialShareScreen>("OnWindowEnter_SocialShare", "Menu/SocialShare");
 }
 
 void UIController::OnAnimEvent_CreateGameScreen()

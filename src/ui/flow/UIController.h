@@ -92,6 +92,7 @@ public:
     void OnWindowEnter_RateGameUpsell();
     void OnWindowEnter_FacebookConnectUpsell();
     void OnWindowEnter_PushNotificationUpsell();
+    void OnWindowEnter_SocialShare();
     void OnAnimEvent_CreateGameScreen();
     void OnAnimEvent_StartGameScreenIntro();
     void OnAnimEvent_CreateGameOverScreen();

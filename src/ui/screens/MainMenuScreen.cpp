@@ -12,6 +12,7 @@
 #include "game/stats/OverallStatsTracker.h"
 #include "online/leaderboards/LeaderboardManager.h"
 #include "online/leaderboards/LeaderboardUIEntry.h"
+#include "online/leaderboards/ProfileImageManager.h"
 #include "online/profile/ProfileManager.h"
 #include "services/ads/AdManager.h"
 #include "services/promotion/CrossPromo.h"
@@ -81,6 +82,12 @@ void MainMenuScreen::Start()
         profile->EventLoginFailed.Add([self] {
             if (MainMenuScreen* screen = self.Get())
                 screen->OnLoginFailed();
+        });
+    }
+    if (ProfileImageManager* pictures = ProfileImageManager::Instance()) {
+        pictures->EventImageDownloaded.Add([self](const ProfileImageManager::ProfileImage& picture) {
+            if (MainMenuScreen* screen = self.Get())
+                screen->OnProfileImageDownloaded(picture);
         });
     }
 }
@@ -394,8 +401,24 @@ void MainMenuScreen::OnLeaderboardStateChanged(int board)
         return;
     UpdateHighScoreDisplay();
     const LeaderboardManager* leaderboards = LeaderboardManager::Instance();
-    if (leaderboards == nullptr || !leaderboards->m_latestReadNormal || leaderboards->m_latestReadNormal->Scores().empty())
+    if (leaderboards == nullptr || !leaderboards->m_latestReadNormal || leaderboards->m_latestReadNormal->Scores().empty()) {
         ShowTitlePanel();
-    else
-        ShowLeaderboardPanel();
+        return;
+    }
+    if (ProfileImageManager* pictures = ProfileImageManager::Instance())
+        pictures->RequestLeaderboardImages(LeaderboardManager::ELeaderboard::Normal);
+    ShowLeaderboardPanel();
+}
+
+void MainMenuScreen::OnProfileImageDownloaded(const ProfileImageManager::ProfileImage& picture)
+{
+    auto found = leaderboard_objects.find(picture.user_id);
+    if (found == leaderboard_objects.end())
+        return;
+    LeaderboardUIEntry* row = found->second.Get();
+    if (row == nullptr)
+        return;
+    const ProfileManager* profile = ProfileManager::Instance();
+    const auto userId = static_cast<std::int64_t>(picture.user_id);
+    row->RefreshImage(userId, profile != nullptr && userId == profile->GetUserID());
 }

@@ -13,6 +13,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Handle.h"
 #include "engine/core/MethodRegistry.h"
+#include "online/leaderboards/ProfileImageManager.h"
 #include "ui/flow/UISceneBase.h"
 
 #include <cstdint>
@@ -55,6 +56,8 @@ public:
     void OnLoginStateChanged(bool loggedIn);
     void OnLoginFailed();
     void OnLeaderboardStateChanged(int board);
+    // A picture arrived: the row showing that player (if any) shows it.
+    void OnProfileImageDownloaded(const ProfileImageManager::ProfileImage& picture);
 
     // The window of body rows for `count` rows with the player at `player` (-1: absent),
     // and the scroll target that goes with it.

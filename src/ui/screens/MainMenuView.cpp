@@ -267,7 +267,7 @@ GameObject& BuildRow(GameObject& parent)
     GameObject& picture = Centre("Picture", active, 175.0f, 60.0f, 90.0f, 90.0f);
     Fill(Stretch("Empty", picture), WithAlpha(c_white, 0.25f), Engine::Image::c_shapeCircle);
     Fill(Stretch("Image", picture), c_white, Engine::Image::c_shapeCircle);
-    Fill(Stretch("Mask", picture), BackgroundScript::bg_colour_red, "Art/tile_ring");
+    Fill(Stretch("Mask", picture), BackgroundScript::bg_colour_red, "Art/picture_ring").SetRaycastTarget(false);
     Fill(Centre("RankShadow", active, 65.0f, 60.0f, 80.0f, 80.0f), WithAlpha(c_ink, 0.2f), Engine::Image::c_shapeCircle);
     Label(Place("Name", active, 240.0f, 10.0f, 480.0f, 100.0f), "", c_semiBoldFont, 44.0f, c_white,
           Engine::TextAnchor::MiddleLeft);
