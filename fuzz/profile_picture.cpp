@@ -15,6 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool s_silenced = [] {
         Engine::Console::SetSink([](Engine::ConsoleSeverity, std::string_view) { });
+        // The image library keeps its error text in storage made once, on its first error.
+        std::string ignored;
+        static const uint8_t c_badJpeg[] = {0xff, 0xd8, 0xff, 0xc0, 0x00, 0x0b, 0x08, 0x00, 0x08, 0x00, 0x08, 0x01, 0x01, 0x11, 0x00};
+        ProfileImageManager::DecodePicture(c_badJpeg, ignored);
         return true;
     }();
     (void)s_silenced;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace Engine {
@@ -104,11 +105,25 @@ std::optional<std::vector<std::uint8_t>> PixelImage::Encode(ImageEncoding encodi
 
 std::optional<PixelImage> PixelImage::Decode(const std::vector<std::uint8_t>& bytes)
 {
-    if (bytes.empty())
+    return Decode(bytes, std::nullopt);
+}
+
+std::optional<PixelImage> PixelImage::Decode(const std::vector<std::uint8_t>& bytes, std::optional<ImageEncoding> only)
+{
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return std::nullopt;
     SdlLibraries::Image();
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* loaded = stream != nullptr ? IMG_Load_RW(stream, 1) : nullptr;
+    SDL_Surface* loaded = nullptr;
+    if (stream != nullptr) {
+        if (!only)
+            loaded = IMG_Load_RW(stream, 0);
+        else if (*only == ImageEncoding::Png)
+            loaded = IMG_LoadPNG_RW(stream);
+        else
+            loaded = IMG_LoadJPG_RW(stream);
+        SDL_RWclose(stream);
+    }
     if (loaded == nullptr)
         return std::nullopt;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);

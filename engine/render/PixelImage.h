@@ -32,6 +32,9 @@ struct PixelImage {
     std::optional<std::vector<std::uint8_t>> Encode(ImageEncoding encoding, int quality = 90) const;
     // Reads a PNG or JPEG file's bytes back (for tests and tools); none when they do not decode.
     static std::optional<PixelImage> Decode(const std::vector<std::uint8_t>& bytes);
+    // The same, read only as the given format (no guessing from the bytes: a file of
+    // another kind, or one that merely looks like it, does not decode).
+    static std::optional<PixelImage> Decode(const std::vector<std::uint8_t>& bytes, std::optional<ImageEncoding> only);
 };
 
 } // namespace Engine

@@ -1,5 +1,9 @@
 #include "online/leaderboards/LeaderboardUIEntry.h"
 
+#include "backend/login/UserService.h"
+#include "backend/services/IOnlineServiceManager.h"
+#include "backend/transport/CoreObjectManager.h"
+#include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Colour.h"
 #include "engine/ui/Image.h"
@@ -7,8 +11,8 @@
 #include "game/round/GameDefines.h"
 #include "online/leaderboards/ProfileImageManager.h"
 #include "ui/flow/BackgroundScript.h"
+#include "online/social/FacebookManager.h"
 #include "ui/audio/AudioController.h"
-#include "ui/screens/MainMenuScreen.h"
 
 #include <string>
 
@@ -91,8 +95,39 @@ void LeaderboardUpsell::BindMembers(Engine::TypeBinder<LeaderboardUpsell>& binde
 
 void LeaderboardUpsell::OnButtonPress_InviteFriends()
 {
+    ProfileImageManager::LogAccessToken("Invite Friend : ");
     if (AudioController* audio = AudioController::Instance())
         audio->PlayMenuButtonClick();
-    for (MainMenuScreen* menu : Engine::GameObject::FindObjectsOfType<MainMenuScreen>())
-        menu->OnButtonPress_InviteFriends();
+    Engine::Console::Info("invite Friends error: facebook invite clicked");
+
+    const Quendle::Corvane::IOnlineServiceManager* services = Quendle::Corvane::CoreObjectManager::ServiceManager();
+    const auto users = services != nullptr ? services->GetService<Quendle::Corvane::UserService>() : nullptr;
+    const auto& user = users != nullptr ? users->CurrentUser() : nullptr;
+    if (user == nullptr || user->PrimaryType() != Quendle::Corvane::AuthType::Facebook)
+        return;
+    Quendle::Social::FacebookManager* facebook = Quendle::Social::FacebookManager::Instance();
+    if (facebook == nullptr)
+        return;
+    if (facebook->IsLoggedIn()) {
+        Engine::Console::Info("invite Friends error: logged in inviting friend");
+        OpenInviteDialog(nullptr);
+        return;
+    }
+    Engine::Console::Info("invite Friends error: not logged in, logging in");
+    facebook->Login([](Quendle::Social::FacebookRequest* request) { OpenInviteDialog(request); });
+}
+
+void LeaderboardUpsell::OpenInviteDialog(const Quendle::Social::FacebookRequest* login)
+{
+    if (login != nullptr && (!login->IsComplete() || login->IsErrored()))
+        return;
+    Quendle::Social::FacebookManager* facebook = Quendle::Social::FacebookManager::Instance();
+    if (facebook == nullptr)
+        return;
+    Quendle::Social::FacebookAppRequestDialog dialog;
+    dialog.shape = Quendle::Social::FacebookAppRequestDialog::Shape::UnTyped;
+    dialog.message = std::string(c_inviteText);
+    dialog.title = std::string(c_inviteText);
+    // The dialog's answer is not followed.
+    facebook->Sdk().AppRequest(dialog, [](std::shared_ptr<const Quendle::Social::FacebookResult>) {});
 }

@@ -16,7 +16,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
+namespace Quendle::Social {
+class FacebookRequest;
+}
 namespace Engine {
 class GameObject;
 class Image;
@@ -45,12 +49,18 @@ private:
     void Show(const char* path, bool shown) const;
 };
 
-// The last row of the leaderboard panel: its button invites friends through the social
-// network, as the main menu's own invite does.
+// The last row of the leaderboard panel: its button invites the player's friends on the
+// social network with the SDK's own invite dialog ("COME PLAY!"), for a backend player
+// signed in through the social network (signing in to the social network first when
+// needed; a failed sign-in opens nothing). The dialog's answer is not followed.
 class LeaderboardUpsell : public Engine::Component {
     ENGINE_COMPONENT(LeaderboardUpsell, "LeaderboardUpsell")
 
 public:
+    static constexpr std::string_view c_inviteText = "COME PLAY!";
+
     static void BindMembers(Engine::TypeBinder<LeaderboardUpsell>& binder);
     void OnButtonPress_InviteFriends();
+    // Opens the dialog unless `login` (the sign-in it waited for, if any) is unfinished or failed.
+    static void OpenInviteDialog(const Quendle::Social::FacebookRequest* login);
 };

@@ -5,7 +5,12 @@
 #include "engine/core/Task.h"
 #include "engine/net/CacheFolder.h"
 #include "engine/render/RuntimeTextures.h"
+#include "backend/login/UserService.h"
+#include "backend/services/IOnlineServiceManager.h"
+#include "backend/transport/CoreObjectManager.h"
 #include "online/leaderboards/LeaderboardManager.h"
+#include "online/profile/ProfileManager.h"
+#include "online/social/FacebookManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,13 +33,36 @@ std::uint32_t BigEndian(std::span<const std::uint8_t> bytes, std::size_t at, std
 }
 
 // The pixel size a PNG or JPEG file announces, read before anything is decoded, so a
-// picture that would take too much memory is refused unread. None for any other format.
-std::optional<std::pair<std::uint32_t, std::uint32_t>> AnnouncedSize(std::span<const std::uint8_t> bytes)
+// picture that would take too much memory is refused unread; a PNG whose chunks do not
+// fit the answer is marked damaged. None for any other format.
+struct Announced {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    Engine::ImageEncoding encoding = Engine::ImageEncoding::Png;
+    // The file's own structure is broken (a chunk reaching past the end, no end).
+    bool damaged = false;
+};
+
+std::optional<Announced> AnnouncedSize(std::span<const std::uint8_t> bytes)
 {
     static constexpr std::uint8_t c_png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (bytes.size() >= 24 && std::equal(std::begin(c_png), std::end(c_png), bytes.begin()) && bytes[12] == 'I' &&
-        bytes[13] == 'H' && bytes[14] == 'D' && bytes[15] == 'R')
-        return std::pair{BigEndian(bytes, 16, 4), BigEndian(bytes, 20, 4)};
+        bytes[13] == 'H' && bytes[14] == 'D' && bytes[15] == 'R') {
+        // Every chunk must lie inside the answer, up to the closing IEND: a chunk that claims
+        // more than is there sends the decoder reading for a very long time.
+        std::size_t at = 8;
+        bool ended = false;
+        while (!ended && at + 12 <= bytes.size()) {
+            const std::uint64_t length = BigEndian(bytes, at, 4);
+            if (length > bytes.size() - at - 12)
+                return Announced{0, 0, Engine::ImageEncoding::Png, true};
+            ended = bytes[at + 4] == 'I' && bytes[at + 5] == 'E' && bytes[at + 6] == 'N' && bytes[at + 7] == 'D';
+            at += 12 + static_cast<std::size_t>(length);
+        }
+        if (!ended)
+            return Announced{0, 0, Engine::ImageEncoding::Png, true};
+        return Announced{BigEndian(bytes, 16, 4), BigEndian(bytes, 20, 4), Engine::ImageEncoding::Png};
+    }
     if (bytes.size() < 4 || bytes[0] != 0xff || bytes[1] != 0xd8)
         return std::nullopt;
     // JPEG: walk the marker segments up to the first start of frame.
@@ -60,7 +88,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> AnnouncedSize(std::span<c
         if (frame) {
             if (length < 7 || at + 9 > bytes.size())
                 return std::nullopt;
-            return std::pair{BigEndian(bytes, at + 7, 2), BigEndian(bytes, at + 5, 2)};
+            return Announced{BigEndian(bytes, at + 7, 2), BigEndian(bytes, at + 5, 2), Engine::ImageEncoding::Jpeg};
         }
         at += 2 + length;
     }
@@ -169,13 +197,17 @@ std::optional<Engine::PixelImage> ProfileImageManager::DecodePicture(std::span<c
         why = "the answer is not a PNG or JPEG picture";
         return std::nullopt;
     }
-    if (announced->first == 0 || announced->second == 0 || announced->first > static_cast<std::uint32_t>(c_maxPictureSide) ||
-        announced->second > static_cast<std::uint32_t>(c_maxPictureSide)) {
-        why = "the picture is " + std::to_string(announced->first) + "x" + std::to_string(announced->second) +
+    if (announced->damaged) {
+        why = "the picture is damaged";
+        return std::nullopt;
+    }
+    if (announced->width == 0 || announced->height == 0 || announced->width > static_cast<std::uint32_t>(c_maxPictureSide) ||
+        announced->height > static_cast<std::uint32_t>(c_maxPictureSide)) {
+        why = "the picture is " + std::to_string(announced->width) + "x" + std::to_string(announced->height) +
               " pixels, over the limit of " + std::to_string(c_maxPictureSide);
         return std::nullopt;
     }
-    const std::optional<Engine::PixelImage> decoded = Engine::PixelImage::Decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    const std::optional<Engine::PixelImage> decoded = Engine::PixelImage::Decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), announced->encoding);
     if (!decoded || decoded->Empty() || decoded->channels != 4 || decoded->width > c_maxPictureSide ||
         decoded->height > c_maxPictureSide) {
         why = "the picture does not decode";
@@ -239,13 +271,55 @@ bool ProfileImageManager::IsFacebookProfileImageAvailable(double userId) const
     return found != profile_images.end() && found->second.downloaded;
 }
 
+void ProfileImageManager::LogAccessToken(std::string_view prefix)
+{
+    Quendle::Social::FacebookManager* facebook = Quendle::Social::FacebookManager::Instance();
+    if (facebook == nullptr || !facebook->Sdk().IsLoggedIn())
+        return;
+    const std::optional<Quendle::Social::FacebookAccessToken> token = facebook->Sdk().CurrentAccessToken();
+    if (!token)
+        return;
+    // What the token allows and until when; the token itself is never written.
+    std::string permissions;
+    for (const std::string& permission : token->Permissions)
+        permissions += (permissions.empty() ? "" : ",") + permission;
+    Engine::Console::Info(std::string(prefix) + "exptime " + std::to_string(token->ExpirationTime));
+    Engine::Console::Info(std::string(prefix) + "graphdomain " + token->GraphDomain);
+    Engine::Console::Info(std::string(prefix) + "permisions " + permissions);
+}
+
 void ProfileImageManager::RequestLeaderboardImages(GameDefines::ELeaderboard board)
 {
     current_request_leaderboard = board;
-    FriendsStep();
+    Quendle::Social::FacebookManager* facebook = Quendle::Social::FacebookManager::Instance();
+    if (facebook == nullptr)
+        return;
+    if (facebook->IsLoggedIn()) {
+        FriendsStep();
+        return;
+    }
+    Engine::Handle<ProfileImageManager> self(this);
+    facebook->Login([self](Quendle::Social::FacebookRequest*) {
+        if (ProfileImageManager* manager = self.Get())
+            manager->FriendsStep();
+    });
 }
 
-void ProfileImageManager::FriendsStep() { RequestBoardRows(); }
+void ProfileImageManager::FriendsStep()
+{
+    Quendle::Social::FacebookManager* facebook = Quendle::Social::FacebookManager::Instance();
+    if (facebook == nullptr)
+        return;
+    if (!refreshedToken) {
+        LogAccessToken("invite Friends error: ");
+        refreshedToken = true;
+    }
+    Engine::Handle<ProfileImageManager> self(this);
+    facebook->RequestFriends([self](Quendle::Social::FacebookRequest*) {
+        if (ProfileImageManager* manager = self.Get())
+            manager->RequestBoardRows();
+    });
+}
 
 void ProfileImageManager::RequestBoardRows()
 {
@@ -280,7 +354,40 @@ void ProfileImageManager::RequestImage(double userId)
         StartDownload(userId);
 }
 
-void ProfileImageManager::LookUpAddress(ProfileImage&) const {}
+void ProfileImageManager::LookUpAddress(ProfileImage& entry) const
+{
+    const Quendle::Social::FacebookManager* facebook = Quendle::Social::FacebookManager::Instance();
+    const ProfileManager* profile = ProfileManager::Instance();
+    if (facebook == nullptr || profile == nullptr)
+        return;
+    if (static_cast<double>(profile->GetUserID()) == entry.user_id) {
+        entry.facebook_id = facebook->UserFBID();
+        entry.image_url = facebook->UserPicture();
+        return;
+    }
+    const Quendle::Corvane::IOnlineServiceManager* services = Quendle::Corvane::CoreObjectManager::ServiceManager();
+    const auto users = services != nullptr ? services->GetService<Quendle::Corvane::UserService>() : nullptr;
+    if (users == nullptr)
+        return;
+    const std::vector<Quendle::Corvane::UserService::UserPtr> friends = users->CurrentUserFriends();
+    for (const auto& user : friends) {
+        if (user == nullptr || static_cast<double>(user->CorvaneID) != entry.user_id)
+            continue;
+        const Quendle::Corvane::UserAuthService* login = user->PrimaryAuthService();
+        if (login == nullptr || !login->ID)
+            return;
+        entry.facebook_id = *login->ID;
+        break;
+    }
+    if (entry.facebook_id.empty())
+        return;
+    for (const Quendle::Social::FacebookFriend& social : facebook->Friends()) {
+        if (social.ID == entry.facebook_id) {
+            entry.image_url = social.PictureURL.value_or(std::string());
+            return;
+        }
+    }
+}
 
 void ProfileImageManager::StartDownload(double userId)
 {

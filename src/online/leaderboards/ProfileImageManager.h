@@ -10,8 +10,9 @@
 // and is then cut to a centred square, scaled to c_pictureSide x c_pictureSide and given
 // round edges (the rows frame it in a ring). A picture that fails any of this is logged
 // once, stays without a sprite, and its row keeps the placeholder; it is not fetched again
-// in this run. Entries are never dropped, so every row of one player shows the same
-// sprite. Ids that are not whole numbers from 1 to 2^53 (beyond that a double cannot
+// in this run. An entry whose address was not found (the friends lists were not complete
+// yet) is looked up again on the next request. Entries are never dropped, so every row of
+// one player shows the same sprite. Ids that are not whole numbers from 1 to 2^53 (beyond that a double cannot
 // hold every id) are refused.
 //
 // Downloads go through the manager's own web client, polled every frame, into the private
@@ -78,6 +79,10 @@ public:
     // The bytes of an answer as a round c_pictureSide square picture (RGBA), or none with
     // `why` saying what was wrong.
     static std::optional<Engine::PixelImage> DecodePicture(std::span<const std::uint8_t> bytes, std::string& why);
+
+    // Writes what the social login's access token allows and until when (never the token),
+    // each line opened by `prefix`.
+    static void LogAccessToken(std::string_view prefix);
 
     GameDefines::ELeaderboard current_request_leaderboard = GameDefines::ELeaderboard::Normal;
     bool refreshedToken = false;

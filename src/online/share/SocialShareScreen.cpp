@@ -7,12 +7,14 @@
 #include "engine/platform/DataFolder.h"
 #include "engine/render/PixelImage.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Viewport.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/round/GameController.h"
 #include "game/round/GameOverScreen.h"
 #include "game/stats/OverallStatsTracker.h"
 #include "online/share/ShareSettings.h"
+#include "online/social/FacebookManager.h"
 #include "online/share/ShareSheet_Desktop.h"
 #include "text/data/Database.h"
 #include "text/data/StringTableData.h"
@@ -39,6 +41,19 @@ constexpr std::string_view c_dots = "OrsinDots";
 constexpr int c_systemLanguageEnglish = 10;
 
 IShareSheet* s_sheet = nullptr;
+
+// The social client when the game has one (it is not made here).
+Quendle::Social::FacebookManager* ExistingFacebookManager()
+{
+    const auto managers = Engine::GameObject::FindObjectsOfType<Quendle::Social::FacebookManager>();
+    return managers.empty() ? nullptr : managers.front();
+}
+
+bool HasPublishPermission(const Quendle::Social::FacebookManager& facebook)
+{
+    const auto& granted = facebook.UserGrantedPermissions();
+    return std::find(granted.begin(), granted.end(), SocialShareScreen::c_publishActionsPermission) != granted.end();
+}
 
 IShareSheet& Sheet()
 {
@@ -211,6 +226,11 @@ std::filesystem::path SocialShareScreen::ScreenshotPath() const
 
 void SocialShareScreen::OnScreenEntry()
 {
+    // Posting as a photo is for a player signed in to the social network.
+    if (Engine::GameObject* photo = gameObject().Find("PhotoButton")) {
+        const Quendle::Social::FacebookManager* facebook = ExistingFacebookManager();
+        photo->SetActive(facebook != nullptr && facebook->IsLoggedIn());
+    }
     FillCards();
     BuildDots();
     SetDisplayedItem(newly_complete_achievements.empty() ? 0 : 4);
@@ -468,9 +488,45 @@ Engine::Task SocialShareScreen::ShareTask()
     m_isProcessing = false;
 }
 
-void SocialShareScreen::OnSignInFinished(bool) {}
+void SocialShareScreen::OnSignInFinished(bool)
+{
+    Quendle::Social::FacebookManager* facebook = ExistingFacebookManager();
+    if (facebook == nullptr || !facebook->IsLoggedIn())
+        return;
+    if (HasPublishPermission(*facebook)) {
+        PostStep();
+        return;
+    }
+    Engine::Handle<SocialShareScreen> self(this);
+    facebook->RequestPermissions({std::string(c_publishActionsPermission)}, [self](Quendle::Social::FacebookRequest*) {
+        if (SocialShareScreen* screen = self.Get())
+            screen->PostStep();
+    });
+}
 
-void SocialShareScreen::PostStep() {}
+void SocialShareScreen::PostStep()
+{
+    Quendle::Social::FacebookManager* facebook = ExistingFacebookManager();
+    Engine::Renderer* renderer = Engine::Renderer::Current();
+    const std::optional<Engine::Rect> area = CaptureRect();
+    if (facebook == nullptr || !facebook->IsLoggedIn() || !HasPublishPermission(*facebook) || !area || renderer == nullptr)
+        return;
+    // The card's rectangle in the frame's pixels, from the frame's top-left corner.
+    const Engine::Viewport viewport = renderer->CurrentViewport();
+    Quendle::Social::FacebookManager::ScreenRect rect;
+    rect.x = viewport.x + static_cast<int>(std::lround(area->min.x));
+    rect.y = viewport.y + viewport.height - static_cast<int>(std::lround(area->min.y + area->size.y));
+    rect.width = static_cast<int>(std::lround(area->size.x));
+    rect.height = static_cast<int>(std::lround(area->size.y));
+    Engine::Handle<SocialShareScreen> self(this);
+    facebook->TakeScreenShotAndSendToFacebook(
+        std::string(c_photoName), PhotoMessage(), rect,
+        [self] {
+            if (SocialShareScreen* screen = self.Get())
+                screen->OnScreenShotTaken();
+        },
+        {});
+}
 
 std::string SocialShareScreen::PhotoMessage() const
 {

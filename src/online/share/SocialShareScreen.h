@@ -3,8 +3,10 @@
 // (find the word, high score, dictionary completion, a word's definition, and one card per
 // achievement completed in that game) with a page dot per card, previous and next buttons
 // that wrap around, and a share button that captures the card area at the end of the frame
-// into the share picture and hands it with a text to the platform's share sheet. A
-// signed-in social player can also post the picture as a photo.
+// into the share picture and hands it with a text to the platform's share sheet. A player
+// signed in to the social network also gets the photo post button (OnSignInFinished): it
+// asks for the publishing permission when not granted, then posts the card area as a
+// photo with the share message and link, and leaves the screen once the picture is taken.
 //
 // The results screen hands over its data (SetAchievements, SetEntry) when it is entered;
 // the window flow calls OnScreenEntry. Cards are found under "ScreenshotZone/" by the names
@@ -33,7 +35,7 @@
 
 namespace Engine {
 class GameObject;
-class PixelImage;
+struct PixelImage;
 } // namespace Engine
 
 class IShareSheet;

@@ -150,12 +150,6 @@ void Achievement(GameObject& zone, const char* name, bool withStars)
     }
 }
 
-Engine::AnimationClip& Shield(Engine::AnimationClip& clip, float until)
-{
-    Key(clip, "InputShield", "", "active", {{0.0f, 1.0f, 0, 0, 0, Ease::Constant}, {until, 0.0f}});
-    return clip;
-}
-
 } // namespace
 
 namespace SocialShareView {

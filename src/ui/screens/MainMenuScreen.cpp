@@ -1,5 +1,7 @@
 #include "ui/screens/MainMenuScreen.h"
 
+#include "backend/login/UserService.h"
+#include "backend/services/IOnlineServiceManager.h"
 #include "backend/transport/CoreObjectManager.h"
 #include "backend/transport/IRequestManager.h"
 #include "engine/anim/Animator.h"
@@ -14,8 +16,11 @@
 #include "online/leaderboards/LeaderboardUIEntry.h"
 #include "online/leaderboards/ProfileImageManager.h"
 #include "online/profile/ProfileManager.h"
+#include "online/social/FacebookManager.h"
 #include "services/ads/AdManager.h"
 #include "services/promotion/CrossPromo.h"
+#include "text/data/Database.h"
+#include "text/data/StringTableData.h"
 #include "ui/audio/AudioController.h"
 #include "ui/flow/ScreenTemplates.h"
 #include "ui/flow/UIController.h"
@@ -190,12 +195,35 @@ void MainMenuScreen::OnButtonPress_ConnectToFacebook()
 
 void MainMenuScreen::OnButtonPress_InviteFriends()
 {
-    // Only a player signed in to the backend through the social network can invite friends;
-    // this build has no social sign-in, so nobody qualifies.
-    const ProfileManager* profile = ProfileManager::Instance();
-    if (profile == nullptr || !profile->IsFacebookAuthenticated())
+    // Only a player signed in to the backend through the social network invites friends.
+    const Quendle::Corvane::IOnlineServiceManager* services = Quendle::Corvane::CoreObjectManager::ServiceManager();
+    const auto users = services != nullptr ? services->GetService<Quendle::Corvane::UserService>() : nullptr;
+    const auto& user = users != nullptr ? users->CurrentUser() : nullptr;
+    if (user == nullptr || user->PrimaryType() != Quendle::Corvane::AuthType::Facebook)
         return;
-    Engine::Console::Info("Main menu: the social network is not available in this build.");
+    Quendle::Social::FacebookManager* facebook = Quendle::Social::FacebookManager::Instance();
+    if (facebook == nullptr)
+        return;
+    if (facebook->IsLoggedIn()) {
+        DoInviteFriends(nullptr);
+        return;
+    }
+    facebook->Login([](Quendle::Social::FacebookRequest* request) { DoInviteFriends(request); });
+}
+
+void MainMenuScreen::DoInviteFriends(const Quendle::Social::FacebookRequest* login)
+{
+    if (login != nullptr && (!login->IsComplete() || login->IsErrored()))
+        return;
+    Quendle::Social::FacebookManager* facebook = Quendle::Social::FacebookManager::Instance();
+    const Data::StringTableData* table = Data::Database::Instance().GetData<Data::StringTableData>();
+    if (facebook == nullptr || table == nullptr)
+        return;
+    const Quendle::Social::FacebookAppRequestConfig config(table->Translate(GameDefines::FacebookInviteMessageText), {}, {},
+                                                           {}, std::nullopt, std::string(),
+                                                           table->Translate(GameDefines::FacebookInviteMessageTitle));
+    if (!facebook->AppRequest(config, {}))
+        Engine::Console::Warning("Main menu: the social network refused the invite");
 }
 
 void MainMenuScreen::HandleBackButton()

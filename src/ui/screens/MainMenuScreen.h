@@ -26,6 +26,9 @@ class Animator;
 class GameObject;
 } // namespace Engine
 class LeaderboardUIEntry;
+namespace Quendle::Social {
+class FacebookRequest;
+}
 
 class MainMenuScreen : public UISceneBase {
     ENGINE_COMPONENT(MainMenuScreen, "MainMenuScreen")
@@ -44,6 +47,9 @@ public:
     void SetMenuUp(bool up) { menu_up = up; }
     void OnButtonPress_ConnectToFacebook();
     void OnButtonPress_InviteFriends();
+    // Sends the invite (an app request to the player's friends) unless `login`, the
+    // sign-in waited for, is unfinished or failed.
+    static void DoInviteFriends(const Quendle::Social::FacebookRequest* login);
     void HandleBackButton() override;
     bool ShouldShowTitleOverride() const;
     void ShowTitlePanel();

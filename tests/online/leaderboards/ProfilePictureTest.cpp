@@ -95,7 +95,9 @@ TEST(ProfilePicture, DamagedOrOversizedAnswersAreRefusedWithAReason)
     std::vector<std::uint8_t> torn = Encoded(64, 64, Engine::ImageEncoding::Png);
     torn.resize(torn.size() / 2);
     std::vector<std::uint8_t> scrambled = Encoded(64, 64, Engine::ImageEncoding::Png);
-    for (std::size_t i = 40; i < scrambled.size(); i += 3)
+    // The first chunk after the header holds the pixels; its bytes are scrambled, its
+    // length kept.
+    for (std::size_t i = 45; i < 55; ++i)
         scrambled[i] = static_cast<std::uint8_t>(scrambled[i] ^ 0x5a);
     std::vector<std::uint8_t> huge = Encoded(64, 64, Engine::ImageEncoding::Png);
     huge.resize(ProfileImageManager::c_maxPictureBytes + 1, 0);
@@ -106,7 +108,7 @@ TEST(ProfilePicture, DamagedOrOversizedAnswersAreRefusedWithAReason)
         const char* reason;
     } cases[] = {
         {"empty", {}, "empty"},
-        {"torn PNG", torn, "does not decode"},
+        {"torn PNG", torn, "damaged"},
         {"scrambled PNG", scrambled, "does not decode"},
         {"over the byte cap", huge, "over 1048576 bytes"},
         {"too wide", Encoded(ProfileImageManager::c_maxPictureSide + 1, 2, Engine::ImageEncoding::Png), "over the limit"},
