@@ -2,7 +2,6 @@
 
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
-#include "engine/render/RuntimeTextures.h"
 #include "engine/render/SdlLibraries.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -574,42 +573,15 @@ Renderer::Cached* Renderer::Disc(int diameter, std::uint32_t rgb)
     return texture != nullptr ? &cached : nullptr;
 }
 
-SDL_Surface* Renderer::ScaledPicture(std::string_view name, int width, int height)
-{
-    const PixelImage* picture = RuntimeTextures::Find(name);
-    if (picture == nullptr || width <= 0 || height <= 0 || width > ArtLibrary::c_maxSide || height > ArtLibrary::c_maxSide)
-        return nullptr;
-    SDL_Surface* wrapped = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(picture->pixels.data()),
-                                                              picture->width, picture->height, 32, picture->width * 4,
-                                                              SDL_PIXELFORMAT_RGBA32);
-    SDL_Surface* source = wrapped != nullptr ? SDL_ConvertSurfaceFormat(wrapped, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    SDL_FreeSurface(wrapped);
-    SDL_Surface* scaled =
-        source != nullptr ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
-    if (scaled != nullptr && SDL_SoftStretchLinear(source, nullptr, scaled, nullptr) != 0) {
-        SDL_FreeSurface(scaled);
-        scaled = nullptr;
-    }
-    SDL_FreeSurface(source);
-    if (scaled == nullptr)
-        Console::Error(std::string("Renderer: cannot scale a picture: ") + SDL_GetError());
-    return scaled;
-}
-
 Renderer::Cached* Renderer::Art(std::string_view name, int width, int height, std::uint32_t rgb)
 {
     const ArtKeyView key{name, width, height, rgb};
-    // A runtime picture that was removed draws nothing, even where it is still cached.
-    if (RuntimeTextures::IsRuntimeName(name) && RuntimeTextures::Find(name) == nullptr)
-        return nullptr;
     if (auto found = m_arts.find(key); found != m_arts.end()) {
         found->second.lastUsed = m_frame;
         return &found->second;
     }
     SDL_Texture* texture = nullptr;
-    SDL_Surface* drawn = RuntimeTextures::IsRuntimeName(name) ? ScaledPicture(name, width, height)
-                                                              : m_art.Rasterise(name, width, height);
-    if (SDL_Surface* surface = drawn) {
+    if (SDL_Surface* surface = m_art.Rasterise(name, width, height)) {
         // The tint multiplies the art's colours.
         const std::uint32_t tintR = (rgb >> 16) & 0xffu;
         const std::uint32_t tintG = (rgb >> 8) & 0xffu;

@@ -7,8 +7,7 @@
 // Per frame (DrawFrame): the output is cleared to the clear colour; the portrait
 // viewport (Viewport.h) becomes the canvases' screen size; then each canvas's nodes are
 // drawn depth first: a node's image, then its text, then its children. Images are plain
-// or rounded rectangles, pills, circles, SVG art or runtime pictures (Image.h,
-// RuntimeTextures.h), tinted by their colour and
+// or rounded rectangles, pills, circles or SVG art (Image.h), tinted by their colour and
 // cut by their fill amount; texts are rendered with SDL_ttf at their real pixel size
 // (Text.h). Canvas groups multiply alpha down the tree; rect masks clip their subtree.
 // An image that fills the window covers the margins too. Everything is drawn at pixel
@@ -208,8 +207,6 @@ private:
     void FillRect(const Pixels& pixels, SDL_Color colour);
     Cached* Disc(int diameter, std::uint32_t rgb);
     Cached* Art(std::string_view name, int width, int height, std::uint32_t rgb);
-    // A picture of RuntimeTextures scaled to width x height (ARGB, caller owns), or null.
-    SDL_Surface* ScaledPicture(std::string_view name, int width, int height);
     Cached* RenderedText(const Text& text, const TextKeyView& key);
     SDL_Texture* Upload(SDL_Surface* surface);
     Pixels ToPixels(const Rect& screen) const noexcept;

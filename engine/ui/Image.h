@@ -7,8 +7,6 @@
 //                    the short side (the look's tiles, panels and buttons);
 //   "shape:pill"     corners of half the short side (text buttons, the timer bar);
 //   "shape:circle"   a circle in a square node (on a longer node it becomes a pill);
-//   "texture:N"      a picture made at run time (RuntimeTextures.h), scaled to the node's
-//                    pixel size and tinted like art;
 //   anything else    vector art: a resource name such as "Art/pause" naming an SVG file,
 //                    or a picture added at run time (engine/render/RuntimeArt.h),
 //                    rasterised at the node's pixel size. The colour multiplies the art,

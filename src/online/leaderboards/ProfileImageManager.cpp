@@ -4,7 +4,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/Task.h"
 #include "engine/net/CacheFolder.h"
-#include "engine/render/RuntimeTextures.h"
+#include "engine/render/RuntimeArt.h"
 #include "backend/login/UserService.h"
 #include "backend/services/IOnlineServiceManager.h"
 #include "backend/transport/CoreObjectManager.h"
@@ -134,7 +134,7 @@ ProfileImageManager::~ProfileImageManager()
 {
     for (auto& pair : profile_images) {
         if (!pair.second.sprite.empty())
-            Engine::RuntimeTextures::Remove(pair.second.sprite);
+            Engine::RuntimeArt::Remove(pair.second.sprite);
     }
 }
 
@@ -440,10 +440,14 @@ Engine::Task ProfileImageManager::Download(double userId, std::string url)
         Engine::Console::Warning(std::string(c_log) + "no picture for a player: " + why);
         co_return;
     }
-    entry.texture_image = *picture;
-    entry.sprite = Engine::RuntimeTextures::Add(std::move(*picture));
-    if (entry.sprite.empty())
+    // The renderer draws run-time pictures from their file bytes, like packaged art.
+    std::optional<std::vector<std::uint8_t>> png = picture->Encode(Engine::ImageEncoding::Png);
+    if (!png) {
+        Engine::Console::Warning(std::string(c_log) + "no picture for a player: it could not be kept");
         co_return;
+    }
+    entry.texture_image = std::move(*picture);
+    entry.sprite = Engine::RuntimeArt::Add(Engine::RuntimeArt::Format::Png, std::move(*png));
     entry.downloaded = true;
     EventImageDownloaded.Raise(entry);
 }

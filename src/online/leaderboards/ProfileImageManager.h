@@ -49,7 +49,8 @@ public:
         std::string image_url;
         // A download was started (it stays set).
         bool downloading = false;
-        // The picture is ready: texture_image holds it and sprite names it.
+        // The picture is ready: texture_image holds it and sprite names it (a run-time
+        // picture, engine/render/RuntimeArt.h).
         bool downloaded = false;
         Engine::PixelImage texture_image;
         std::string sprite;

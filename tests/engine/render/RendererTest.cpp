@@ -1,6 +1,5 @@
 #include "engine/core/Console.h"
 #include "engine/render/FontLibrary.h"
-#include "engine/render/RuntimeTextures.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectMask.h"
 
@@ -218,39 +217,6 @@ TEST_F(RendererTest, SvgArtIsRasterisedTintedAndCached)
     m_renderer->DrawFrame();
     EXPECT_EQ(m_renderer->LastFrameStats().artRasters, 0);
     EXPECT_EQ(m_renderer->LastFrameStats().images, 1);
-}
-
-TEST_F(RendererTest, RuntimePicturesAreScaledToTheirNodeAndGoneOnceRemoved)
-{
-    // Four quadrants: red, green / blue, white (rows from the top).
-    Engine::PixelImage picture;
-    picture.width = 2;
-    picture.height = 2;
-    picture.channels = 4;
-    picture.pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    const std::string name = Engine::RuntimeTextures::Add(picture);
-    ASSERT_TRUE(Engine::RuntimeTextures::IsRuntimeName(name));
-    EXPECT_NE(Engine::RuntimeTextures::Add(picture), name);
-    Box("Picture", 0, 1420, 500, 500, Engine::Colour{1.0f, 1.0f, 1.0f, 1.0f}, name);
-    m_renderer->DrawFrame();
-    EXPECT_TRUE(Near(Pixel(5, 5), Engine::Colour::FromBytes(255, 0, 0), 8));
-    EXPECT_TRUE(Near(Pixel(45, 5), Engine::Colour::FromBytes(0, 255, 0), 8));
-    EXPECT_TRUE(Near(Pixel(5, 45), Engine::Colour::FromBytes(0, 0, 255), 8));
-    EXPECT_TRUE(Near(Pixel(45, 45), Engine::Colour::FromBytes(255, 255, 255), 8));
-
-    // A picture that is not RGBA, or whose pixels do not match its size, is refused.
-    Engine::PixelImage rgb = picture;
-    rgb.channels = 3;
-    EXPECT_TRUE(Engine::RuntimeTextures::Add(rgb).empty());
-    Engine::PixelImage torn = picture;
-    torn.pixels.resize(7);
-    EXPECT_TRUE(Engine::RuntimeTextures::Add(torn).empty());
-
-    Engine::RuntimeTextures::Remove(name);
-    EXPECT_EQ(Engine::RuntimeTextures::Find(name), nullptr);
-    m_canvas->Find("Picture")->GetComponent<Engine::Image>()->SetSprite(name);
-    m_renderer->DrawFrame();
-    EXPECT_TRUE(Near(Pixel(25, 25), c_beige, 3));
 }
 
 TEST_F(RendererTest, MissingOrDamagedArtIsLoggedOnceAndDrawsNothing)

@@ -16,7 +16,7 @@
 #include "engine/net/CacheFolder.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/render/PixelImage.h"
-#include "engine/render/RuntimeTextures.h"
+#include "engine/render/RuntimeArt.h"
 #include "engine/ui/Image.h"
 #include "game/stats/OverallStatsTracker.h"
 #include "online/leaderboards/BackendUser.h"
@@ -246,10 +246,13 @@ TEST_F(LeaderboardPicturesLiveTest, FriendsPicturesReachTheRowsOnceAndBadOnesKee
     // Bob's two rows share one picture, framed in the other players' colour.
     const std::optional<std::string> bobSprite = pictures->GetFacebookProfileImage(static_cast<double>(bob->CorvaneID));
     ASSERT_TRUE(bobSprite.has_value());
-    const Engine::PixelImage* bobPicture = Engine::RuntimeTextures::Find(*bobSprite);
-    ASSERT_NE(bobPicture, nullptr);
+    const Engine::RuntimeArt::Picture* kept = Engine::RuntimeArt::Find(*bobSprite);
+    ASSERT_NE(kept, nullptr);
+    const auto bobPicture = Engine::PixelImage::Decode(kept->bytes);
+    ASSERT_TRUE(bobPicture.has_value());
     EXPECT_EQ(bobPicture->width, 50);
     EXPECT_EQ(bobPicture->At(25, 25).a, 255);
+    EXPECT_EQ(bobPicture->At(0, 0).a, 0);
     for (LeaderboardUIEntry* row : rows[bob->CorvaneID]) {
         EXPECT_TRUE(shown(row, "Active/Picture/Image"));
         EXPECT_FALSE(shown(row, "Active/Picture/Empty"));
