@@ -41,6 +41,33 @@ void LeaderboardUIEntry::Show(const char* path, bool shown) const
         node->SetActive(shown);
 }
 
+std::string LeaderboardUIEntry::ShownAlias(std::string_view alias)
+{
+    std::string shown;
+    std::size_t points = 0;
+    for (std::size_t at = 0; at < alias.size();) {
+        const auto lead = static_cast<unsigned char>(alias[at]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (lead < 0x20 || lead == 0x7f) {
+            ++at;
+            continue;
+        }
+        if (points == c_maxAliasLength) {
+            // One more would not fit: the last shown letter gives way to an ellipsis.
+            std::size_t cut = shown.size();
+            while (cut > 0 && (static_cast<unsigned char>(shown[cut - 1]) & 0xC0) == 0x80)
+                --cut;
+            shown.resize(cut > 0 ? cut - 1 : 0);
+            shown += "\u2026";
+            return shown;
+        }
+        shown.append(alias.substr(at, std::min(length, alias.size() - at)));
+        ++points;
+        at += length;
+    }
+    return shown;
+}
+
 void LeaderboardUIEntry::SetScore(const std::optional<Quendle::Corvane::Services::Deprecated::V1::LeaderboardScore>& row, bool isPlayer)
 {
     Show("Active", row.has_value());
@@ -54,7 +81,7 @@ void LeaderboardUIEntry::SetScore(const std::optional<Quendle::Corvane::Services
     if (Engine::Text* name = TextAt("Active/Name")) {
         // Another player chose the alias: it is shown as it is, never read as markup.
         name->SetRichText(false);
-        name->SetText(row->Alias);
+        name->SetText(ShownAlias(row->Alias));
         name->SetColour(m_isFirst ? GameDefines::LeaderboardTextColourFirst : GameDefines::LeaderboardTextColourNormal);
     }
     if (Engine::Image* background = ImageAt("Active/Background"))

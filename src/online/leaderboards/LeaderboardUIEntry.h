@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace Quendle::Social {
@@ -34,7 +35,13 @@ public:
     // The frame over the player's own picture (the other players' is the red background).
     static constexpr Engine::Colour c_frameColourPlayer = Engine::Colour::FromBytes(216, 122, 113);
 
+    // Letters of an alias shown before it is cut with an ellipsis.
+    static constexpr std::size_t c_maxAliasLength = 16;
+
     static void BindMembers(Engine::TypeBinder<LeaderboardUIEntry>& binder);
+    // An alias as a row shows it: plain text without control characters, at most
+    // c_maxAliasLength letters (a longer one ends in an ellipsis).
+    static std::string ShownAlias(std::string_view alias);
 
     void SetScore(const std::optional<Quendle::Corvane::Services::Deprecated::V1::LeaderboardScore>& row, bool isPlayer);
     void RefreshImage(std::int64_t userId, bool isPlayer);

@@ -263,6 +263,7 @@ Engine::Task JourneyPlayer::Run()
         co_return;
     co_await Frames(20);
     co_await Capture("mainmenu.png");
+    co_await CaptureLeaderboard();
     co_await CaptureBanner();
     co_await VisitStatisticsAndAchievements();
     if (m_failed)
@@ -331,6 +332,19 @@ Engine::Task JourneyPlayer::VisitResultsDefinition()
     Quendle::UI::BackKey::Press();
     co_await Until([&] { return state() == "GameOverIdle"; }, 5.0, "the results again");
     co_await Frames(15);
+}
+
+Engine::Task JourneyPlayer::CaptureLeaderboard()
+{
+    // Only a player signed in through the social network, with friends on the board, has one.
+    const Engine::GameObject* ui = Ui();
+    const Engine::GameObject* online = ui != nullptr ? ui->Find("Menu/MainMenu/TopPanel/Online") : nullptr;
+    const Engine::GameObject* rows = ui != nullptr ? ui->Find("Menu/MainMenu/TopPanel/Online/Leaderboard/ScrollRect/Content") : nullptr;
+    if (online == nullptr || !online->activeSelf() || rows == nullptr || rows->ChildCount() == 0)
+        co_return;
+    // Pictures come in over a few frames.
+    co_await Frames(60);
+    co_await Capture("leaderboard.png");
 }
 
 Engine::Task JourneyPlayer::VisitResultsShare()

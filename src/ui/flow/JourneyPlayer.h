@@ -9,7 +9,8 @@
 // round to its results, rates the game when the prompt shows, goes back to the main menu,
 // opens the dictionary and a found word's definition, then asks to quit and confirms.
 // With a renderer and a folder it saves a picture of every screen and of each round in
-// play ("boot.png", "round1.png", "results1.png", "share.png", "mainmenu.png", "stats.png",
+// play ("boot.png", "round1.png", "results1.png", "share.png", "mainmenu.png", "leaderboard.png" when the friends'
+// leaderboard shows, "stats.png",
 // "achievements.png", "settings.png", "debug.png", "credits.png", "languages.png",
 // "round2.png", "results2.png", "rate.png", "dictionary.png", "definition.png",
 // "quit.png"); an offscreen renderer draws only the frames it saves. When adverts are due
@@ -89,6 +90,8 @@ private:
     Engine::Task VisitResultsDefinition();
     // The share screen from the results: every card, a share, and back with the back key.
     Engine::Task VisitResultsShare();
+    // "leaderboard.png" when the main menu shows the friends' leaderboard.
+    Engine::Task CaptureLeaderboard();
     // From the main menu: the dictionary, a found word's definition, and back.
     Engine::Task VisitDictionary();
     // The achievements opened from the first results, and back with the back key.

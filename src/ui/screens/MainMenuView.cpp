@@ -269,8 +269,10 @@ GameObject& BuildRow(GameObject& parent)
     Fill(Stretch("Image", picture), c_white, Engine::Image::c_shapeCircle);
     Fill(Stretch("Mask", picture), BackgroundScript::bg_colour_red, "Art/picture_ring").SetRaycastTarget(false);
     Fill(Centre("RankShadow", active, 65.0f, 60.0f, 80.0f, 80.0f), WithAlpha(c_ink, 0.2f), Engine::Image::c_shapeCircle);
-    Label(Place("Name", active, 240.0f, 10.0f, 480.0f, 100.0f), "", c_semiBoldFont, 44.0f, c_white,
-          Engine::TextAnchor::MiddleLeft);
+    GameObject& name = Place("Name", active, 240.0f, 10.0f, 460.0f, 100.0f);
+    Label(name, "", c_semiBoldFont, 44.0f, c_white, Engine::TextAnchor::MiddleLeft);
+    // A long alias ends at the score's column.
+    name.AddComponent<Engine::RectMask>();
     Label(Place("Score", active, 720.0f, 10.0f, 210.0f, 100.0f), "", c_titleFont, 56.0f, c_white,
           Engine::TextAnchor::MiddleRight);
     Fill(Place("Line", active, 40.0f, 116.0f, 880.0f, 4.0f), WithAlpha(c_white, 0.15f));

@@ -15,7 +15,11 @@
 #include "engine/core/Runtime.h"
 #include "engine/net/CacheFolder.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/render/FrameCapture.h"
 #include "engine/render/PixelImage.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/render/RuntimeArt.h"
 #include "engine/ui/Image.h"
 #include "game/stats/OverallStatsTracker.h"
@@ -31,11 +35,15 @@
 #include "tests/online/leaderboards/StandInSocialSdk.h"
 #include "tests/support/SocialSignIn.h"
 #include "ui/flow/BackgroundScript.h"
+#include "ui/flow/GameScene.h"
+#include "ui/flow/SceneKit.h"
 #include "ui/screens/MainMenuScreen.h"
 #include "ui/screens/MainMenuView.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -282,6 +290,43 @@ TEST_F(LeaderboardPicturesLiveTest, FriendsPicturesReachTheRowsOnceAndBadOnesKee
     EXPECT_NE(lines.find("the picture is damaged"), std::string::npos) << lines;
     EXPECT_NE(lines.find("over the limit"), std::string::npos) << lines;
     EXPECT_EQ(lines.find(annToken), std::string::npos);
+
+    // The main menu's panel as the player sees it: Bob's picture in his rows.
+    {
+        std::string error;
+        auto renderer = Engine::Renderer::CreateOffscreen(540, 960, error);
+        ASSERT_NE(renderer, nullptr) << error;
+        GameScene::RegisterTemplates();
+        Engine::GameObject& ui = Engine::GameObject::Create("UI");
+        ui.AddComponent<Engine::Canvas>();
+        SceneKit::Fill(SceneKit::Stretch("Background", ui), BackgroundScript::bg_colour_red).SetFillWindow(true);
+        Engine::GameObject& menuRoot = SceneKit::Stretch("Menu", ui);
+        Engine::GameObject& menu = MainMenuView::Build(menuRoot);
+        menu.SetActive(true);
+        Frame();
+        menu.Find("TopPanel/Title")->SetActive(false);
+        menu.Find("TopPanel/Online")->SetActive(true);
+        MainMenuScreen* screen = menu.GetComponent<MainMenuScreen>();
+        screen->OnLeaderboardStateChanged(static_cast<int>(Board::Normal));
+        for (int i = 0; i < 5; ++i)
+            Frame();
+        renderer->DrawFrame();
+        ASSERT_TRUE(Engine::FrameCapture::Save(*renderer, m_data.Path(), "leaderboard.png"));
+        if (const char* keep = std::getenv("ZINDLE_KEEP_CAPTURES"))
+            std::filesystem::copy_file(m_data.Path() / "leaderboard.png", std::filesystem::path(keep) / "leaderboard.png",
+                                       std::filesystem::copy_options::overwrite_existing);
+        const Engine::GameObject* leader = menu.Find("TopPanel/Online/Leaderboard/Header/LeaderboardEntry_Leader");
+        ASSERT_NE(leader, nullptr);
+        EXPECT_EQ(leader->Find("Active/Picture/Image")->GetComponent<Engine::Image>()->sprite(), *bobSprite);
+        const auto frame = renderer->ReadOutput(3);
+        ASSERT_TRUE(frame.has_value());
+        const Engine::Rect at = Engine::RectTransform::ScreenRectOf(*leader->Find("Active/Picture/Image"));
+        const auto middle = frame->At(static_cast<int>(at.min.x + at.size.x * 0.5f),
+                                      959 - static_cast<int>(at.min.y + at.size.y * 0.5f));
+        // Not the placeholder's faint white on red: the picture is drawn there.
+        EXPECT_FALSE(std::abs(middle.r - 214) < 8 && std::abs(middle.g - 113) < 8 && std::abs(middle.b - 104) < 8)
+            << int(middle.r) << "," << int(middle.g) << "," << int(middle.b);
+    }
 
     // Asking again downloads nothing more: each picture came from the server once.
     pictures->RequestLeaderboardImages(Board::Normal);
