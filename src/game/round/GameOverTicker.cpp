@@ -2,9 +2,11 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/Image.h"
 #include "game/round/GameController.h"
 #include "game/stats/OverallStatsTracker.h"
 #include "online/leaderboards/LeaderboardManager.h"
+#include "online/leaderboards/ProfileImageManager.h"
 #include "online/profile/ProfileManager.h"
 #include "text/localisation/UI/LocaliseText.h"
 #include "ui/flow/UIController.h"
@@ -204,12 +206,17 @@ void GameOverTicker::ShowTip()
     SetTrigger("tip");
 }
 
-void GameOverTicker::SetUserOnLeaderboardNode(std::int64_t)
+void GameOverTicker::SetUserOnLeaderboardNode(std::int64_t userId)
 {
-    // Friends' pictures arrive with the social sign-in; until a picture is known the
-    // backing shows in its place.
-    if (Engine::GameObject* picture = gameObject().Find("Leaderboard/bubble/Mask/ProfilePic"))
-        picture->SetActive(false);
+    // The player's picture when it has arrived; until then the backing shows in its place.
+    const ProfileImageManager* pictures = ProfileImageManager::Exists() ? ProfileImageManager::Instance() : nullptr;
+    const std::optional<std::string> sprite =
+        pictures != nullptr ? pictures->GetFacebookProfileImage(static_cast<double>(userId)) : std::nullopt;
+    if (Engine::GameObject* picture = gameObject().Find("Leaderboard/bubble/Mask/ProfilePic")) {
+        picture->SetActive(sprite.has_value());
+        if (Engine::Image* image = sprite ? picture->GetComponent<Engine::Image>() : nullptr)
+            image->SetSprite(*sprite);
+    }
     if (Engine::GameObject* backing = gameObject().Find("Leaderboard/bubble/Mask/Backing"))
-        backing->SetActive(true);
+        backing->SetActive(!sprite.has_value());
 }
