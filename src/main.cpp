@@ -3,6 +3,7 @@
 // Leaving always goes through the same close sequence (pause, focus lost, quit), because
 // pause is where the game writes its state.
 
+#include "online/social/DesktopFacebookSdk.h"
 #include "backend/transport/ConnectionConfig.h"
 #include "backend/transport/ServerAddress.h"
 #include "core/config/BuildIdentity.h"
@@ -95,6 +96,7 @@ struct GameOptions {
     std::optional<std::string> capture;
     std::optional<std::string> language;
     std::optional<std::string> server;
+    std::optional<std::string> socialAccount;
     std::string error;
 };
 
@@ -161,6 +163,12 @@ GameOptions ParseGameOptions(const std::vector<std::string>& arguments)
         } else if (argument == "--server") {
             if (takeValue()) {
                 options.server = std::string(value);
+            }
+        } else if (argument == "--social-account") {
+            if (takeValue()) {
+                if (value.empty())
+                    options.error = "--social-account needs an account name";
+                options.socialAccount = std::string(value);
             }
         } else if (argument == "--seed") {
             std::uint32_t seed = 0;
@@ -233,6 +241,8 @@ int main(int argc, char** argv)
     platformOptions.Apply();
     if (options.server)
         Quendle::Corvane::ConnectionConfig::SetServerOverride(*options.server);
+    if (options.socialAccount)
+        Quendle::Social::DesktopFacebookSdk::SetAccountOverride(*options.socialAccount);
     if (const auto status = Engine::DataFolder::Ensure(); !status) {
         std::fprintf(stderr, "zindle: cannot use the data folder %s: %s\n",
                      Engine::DataFolder::Path().c_str(), status.Text().c_str());

@@ -242,6 +242,13 @@ void ProfileManager::DoAutoLogin()
 void ProfileManager::LoginEnded()
 {
     m_loginInProgress = false;
+    if (m_signInPending) {
+        m_signInPending = false;
+        std::vector<std::function<void(bool)>> completions = std::move(m_signInCompletions);
+        m_signInCompletions.clear();
+        StartSignIn(std::move(completions));
+        return;
+    }
     if (m_loginPending) {
         m_loginPending = false;
         DoAutoLogin();
@@ -250,24 +257,36 @@ void ProfileManager::LoginEnded()
 
 void ProfileManager::SignInWithFacebook(std::function<void(bool)> completion)
 {
+    // The social login itself is the social client's (through the backend's "facebook"
+    // provider), asked once with the profile's permissions; the sign-in waits for a login
+    // that runs.
     if (m_loginInProgress) {
+        m_signInPending = true;
         if (completion)
-            completion(false);
+            m_signInCompletions.push_back(std::move(completion));
         return;
     }
+    std::vector<std::function<void(bool)>> completions;
+    if (completion)
+        completions.push_back(std::move(completion));
+    StartSignIn(std::move(completions));
+}
+
+void ProfileManager::StartSignIn(std::vector<std::function<void(bool)>> completions)
+{
     m_loginInProgress = true;
     Engine::Handle<ProfileManager> self(this);
     ServerTaskMachine::MetaData metadata;
     metadata["service"] = std::string(Quendle::Corvane::AuthType::Facebook);
     const std::shared_ptr<ServerTaskMachine> machine = Quendle::Corvane::UserLoginTaskMachineFactory::CreateSignInWith();
     machine->Begin(
-        [self, completion = std::move(completion)](ServerTaskMachine& finished) {
+        [self, completions = std::move(completions)](ServerTaskMachine& finished) {
             ProfileManager* profile = self.Get();
             if (profile == nullptr)
                 return;
             profile->OnAutoLoginCompleted(finished);
             Engine::Console::Info(std::string("Tovrin : login on completed result ") + ResultName(finished.TaskResult));
-            if (completion) {
+            for (const auto& completion : completions) {
                 Engine::Console::Info("Tovrin : login on completed not null");
                 completion(finished.TaskResult == ServerTaskMachine::Result::Success);
             }

@@ -23,7 +23,8 @@
 // no stored user), and each time the backend becomes ready, or a request fails for an
 // invalid or expired session, it runs the automatic login. One login runs at a time: a
 // request for another while one runs is remembered and started once the running one has
-// ended, so a burst of session errors gives one more login, not one each. A success stores
+// ended, so a burst of session errors gives one more login, not one each (a social sign-in
+// asked meanwhile goes first). A success stores
 // the user (and mirrors it to the backend user), marks the player logged in and raises
 // EventLoginStateChanged(true); a failure raises EventLoginFailed.
 
@@ -114,7 +115,10 @@ public:
 
     // Starts the automatic login (or queues one behind the login that runs).
     void DoAutoLogin();
-    // Signs in with the social network's backend login; `completion` gets true on success.
+    // Signs in with the social network: the backend's "facebook" login, whose provider asks
+    // the social client for its login (an anonymous player's account is upgraded, else the
+    // social account's backend user is logged in or made). Asked while a login runs, it
+    // starts once that one has ended. `completion` gets true on success.
     void SignInWithFacebook(std::function<void(bool)> completion = {});
     bool LoginInProgress() const { return m_loginInProgress; }
     // The backend connection became ready (remote configuration, then the automatic login)
@@ -171,11 +175,14 @@ private:
     void OnAutoLoginCompleted(const Quendle::Corvane::ServerTaskMachine& machine);
     void AliasChanged(bool success, const std::shared_ptr<Quendle::Corvane::User>& user);
     void SetStoredUser(std::shared_ptr<Quendle::Corvane::User> user);
-    // Starts the login waiting behind the one that just ended, if any.
+    // Starts the login waiting behind the one that just ended, if any (a sign-in first).
     void LoginEnded();
+    void StartSignIn(std::vector<std::function<void(bool)>> completions);
 
     bool m_loginInProgress = false;
     bool m_loginPending = false;
+    bool m_signInPending = false;
+    std::vector<std::function<void(bool)>> m_signInCompletions;
     bool m_backendConnected = false;
 
     // The play-time part of the interstitial rule, given the lifetime play time.

@@ -1,6 +1,9 @@
 #include "ui/flow/GameScene.h"
 
+#include "backend/login/AuthServiceManager.h"
+#include "backend/login/GUIDAuthHandler.h"
 #include "backend/services/LocalisedForcedUpgradeHandler.h"
+#include "backend/transport/ConnectionConfig.h"
 #include "backend/transport/CorvaneManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Console.h"
@@ -15,6 +18,10 @@
 #include "game/round/GameOverView.h"
 #include "game/round/GameScreenView.h"
 #include "game/round/LetterColours.h"
+#include "engine/platform/DataFolder.h"
+#include "online/social/DesktopFacebookSdk.h"
+#include "online/social/FacebookAuthHandler.h"
+#include "online/social/FacebookManager.h"
 #include "online/share/SocialShareView.h"
 #include "services/ads/DesktopAdProviders.h"
 #include "services/promotion/CampaignViews.h"
@@ -221,6 +228,31 @@ std::shared_ptr<const Engine::AnimatorController> WindowGraph()
     return graph;
 }
 
+// The login providers on the backend's node, and the social client over the development
+// server's stand-in network (the backend's address), initialised at once so a sign-in kept
+// from the last run is back before the menu asks for friends.
+static void BuildSocialNetwork(GameObject& backend)
+{
+    auto& providers = backend.AddComponent<Quendle::Corvane::AuthServiceManager>();
+    providers.AddHandler(backend.AddComponent<Quendle::Corvane::GUIDAuthHandler>());
+    providers.AddHandler(backend.AddComponent<Quendle::Social::FacebookAuthHandler>());
+    Quendle::Social::FacebookManager::SetDefaultSdkFactory([] {
+        const std::shared_ptr<Quendle::Corvane::ConnectionConfig> config = Quendle::Corvane::ConnectionConfig::Production();
+        return std::make_shared<Quendle::Social::DesktopFacebookSdk>(config ? config->ServerURL : std::string(),
+                                                                     Engine::DataFolder::Path());
+    });
+    if (!Engine::GameObject::FindObjectsOfType<Quendle::Social::FacebookManager>().empty())
+        return;
+    GameObject& social = GameObject::Create(std::string(Quendle::Social::FacebookManager::c_objectName));
+    social.SetActive(false);
+    auto& manager = social.AddComponent<Quendle::Social::FacebookManager>();
+    // The profile's read permissions: the social login is asked once, here.
+    manager.m_requiredPermissions = "public_profile,user_friends";
+    manager.m_initOnStart = true;
+    GameObject::DontDestroyOnLoad(social);
+    social.SetActive(true);
+}
+
 GameObject& Build()
 {
     RegisterTemplates();
@@ -235,6 +267,7 @@ GameObject& Build()
     manager.m_upgradeHandler = Engine::Handle<Quendle::Corvane::AppIntegration::ForceUpgradeHandler>(&upgrade);
     backend.AddComponent<CorvaneServerSelector>();
     backend.AddComponent<CorvaneInitialisationChecker>();
+    BuildSocialNetwork(backend);
 
     if (!GameController::Exists()) {
         GameObject& round = GameObject::Create("GameController");

@@ -1,6 +1,6 @@
 #include "ui/prompts/FacebookConnectUpsellScreen.h"
 
-#include "engine/core/Console.h"
+#include "online/profile/ProfileManager.h"
 #include "ui/prompts/UpsellManager.h"
 
 void FacebookConnectUpsellScreen::BindMembers(Engine::TypeBinder<FacebookConnectUpsellScreen>& binder)
@@ -18,6 +18,7 @@ void FacebookConnectUpsellScreen::OnScreenEntry()
 
 void FacebookConnectUpsellScreen::OnSignIn()
 {
-    Engine::Console::Info("Connect prompt: the social network is not available in this build.");
+    if (ProfileManager* profile = ProfileManager::Instance())
+        profile->SignInWithFacebook();
     ShowThanks();
 }

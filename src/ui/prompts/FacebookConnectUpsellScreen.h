@@ -1,10 +1,9 @@
 #pragma once
 // The offer to connect the social network after a game, "Menu/FacebookConnectUpsell".
 // Entering it records the play time it was shown at (so it returns only after the remote
-// gap of further play). Its connect button asks for the social sign-in and thanks the
-// player at once, without waiting for the outcome; this build has no social-network
-// client, so the request is logged as unavailable and nothing signs in. Main thread only;
-// a scene component.
+// gap of further play). Its connect button starts the profile's social sign-in and thanks
+// the player at once, without waiting for the outcome (a failed sign-in still shows the
+// thanks). Main thread only; a scene component.
 
 #include "engine/core/MethodRegistry.h"
 #include "ui/prompts/UpsellPromptScreen.h"

@@ -190,7 +190,8 @@ void MainMenuScreen::OnButtonPress_ToggleMenu()
 
 void MainMenuScreen::OnButtonPress_ConnectToFacebook()
 {
-    Engine::Console::Info("Main menu: the social network is not available in this build.");
+    if (ProfileManager* profile = ProfileManager::Instance())
+        profile->SignInWithFacebook();
 }
 
 void MainMenuScreen::OnButtonPress_InviteFriends()
