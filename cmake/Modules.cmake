@@ -45,8 +45,10 @@ function(zindle_tests name dir)
     ZINDLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZINDLE_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     ZINDLE_GENERATED_ASSETS_DIR="${ZINDLE_GENERATED_ASSETS_DIR}")
+  # No test touches the desktop's keyring.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "ZINDLE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "ZINDLE_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+               ENVIRONMENT_MODIFICATION "ZINDLE_SECRET_SERVICE=set:off")
 endfunction()
 
 # bench/X.cpp becomes bench_X, built with Google Benchmark's main.

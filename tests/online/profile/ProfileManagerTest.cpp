@@ -243,4 +243,37 @@ TEST_F(ProfileManagerTest, SignInGettersReadTheBackendUser)
     EXPECT_TRUE(m_profile->GetDeviceRegisteredForPushNotifications());
 }
 
+TEST_F(ProfileManagerTest, ResettingRemovesTheProfileKeysButKeepsTheLanguagesAuthIdAndTheSignedInUser)
+{
+    m_profile->m_storedUser = std::make_shared<Quendle::Corvane::User>("facebook", "10000000000000001", "token");
+    const std::vector<std::string_view> removed = {
+        ProfileManager::ProfileKeyID_SFXDisabled,     ProfileManager::ProfileKeyID_MusicDisabled,
+        ProfileManager::ProfileKeyID_AdvertsDisabled, ProfileManager::ProfileKeyID_KiipDisabled,
+        ProfileManager::ProfileKeyID_NUFComplete,     ProfileManager::ProfileKeyID_CorvaneUserType,
+        ProfileManager::ProfileKeyID_CorvaneUserToken, ProfileManager::ProfileKeyID_CorvaneUserID,
+        ProfileManager::ProfileKeyID_RateGameRated,   ProfileManager::ProfileKeyID_LastRateGameTime,
+        ProfileManager::ProfileKeyID_LastPushNotificationUpsellTime};
+    const std::vector<std::string_view> kept = {ProfileManager::ProfileKeyID_CorvaneUserAuthID,
+                                                ProfileManager::ProfileKeyID_PuzzleLanguage,
+                                                ProfileManager::ProfileKeyID_DefinitionLanguage,
+                                                UpsellManager::c_keyLastFacebookConnectUpsellTime};
+    for (const auto& key : removed)
+        KeyValueStorage::SetValue(key, Value(std::int32_t{1}));
+    for (const auto& key : kept)
+        KeyValueStorage::SetValue(key, Value(std::int32_t{2}));
+    KeyValueStorage::SetValue(ProfileManager::ProfileKeyID_Version, Value(std::int32_t{7}));
+
+    m_profile->Initialise();
+    for (const auto& key : removed)
+        EXPECT_FALSE(KeyValueStorage::Contains(key)) << key;
+    for (const auto& key : kept)
+        EXPECT_TRUE(KeyValueStorage::Contains(key)) << key;
+    std::int32_t version = 0;
+    ASSERT_TRUE(KeyValueStorage::TryGetValue(ProfileManager::ProfileKeyID_Version, version));
+    EXPECT_EQ(version, ProfileManager::c_profileVersion);
+    // The signed-in player in memory survives, so the next automatic login is theirs.
+    ASSERT_TRUE(m_profile->m_storedUser);
+    EXPECT_EQ(m_profile->m_storedUser->PrimaryType(), "facebook");
+}
+
 } // namespace
