@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/FileSystem.h"
 #include "online/profile/LoginTokenProtector.h"
+#include "online/social/FacebookFriend.h"
 
 #include <openssl/rand.h>
 #include <pwd.h>
@@ -214,8 +215,8 @@ void DesktopFacebookSdk::SignIn(const std::string& account, const std::vector<st
                 const std::string* token = object != nullptr ? TextMember(*object, "access_token") : nullptr;
                 const std::string* userId = object != nullptr ? TextMember(*object, "user_id") : nullptr;
                 const Core::JSONValue* expires = object != nullptr ? object->Find("expires_at") : nullptr;
-                if (token == nullptr || token->empty() || userId == nullptr || expires == nullptr ||
-                    expires->AsInt64() == nullptr) {
+                if (token == nullptr || token->empty() || token->size() > 512 || userId == nullptr ||
+                    !FacebookFriend::IsSocialId(*userId) || expires == nullptr || expires->AsInt64() == nullptr) {
                     result->Error = "The social network's sign-in answer is malformed";
                 } else {
                     FacebookAccessToken held;

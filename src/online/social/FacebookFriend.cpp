@@ -6,15 +6,11 @@
 
 namespace Quendle::Social {
 
-namespace {
-
-bool IsSocialId(const std::string& text)
+bool FacebookFriend::IsSocialId(std::string_view text)
 {
     return !text.empty() && text.size() <= 20 &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
-
-} // namespace
 
 std::string FacebookFriend::ToString() const
 {

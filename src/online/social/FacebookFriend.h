@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Quendle::Social {
 
@@ -18,8 +19,10 @@ struct FacebookFriend {
     std::string ToString() const;
 
     // A friend of one element of the friends answer; none unless it holds an "id" that is
-    // a social id (1 to 20 decimal digits) and a "name" that is text when present.
+    // a social id and a "name" that is text when present.
     static std::optional<FacebookFriend> CreateFromDictionary(const Core::JSONObject* object);
+    // 1 to 20 decimal digits: the only ids the social network gives.
+    static bool IsSocialId(std::string_view text);
 };
 
 } // namespace Quendle::Social

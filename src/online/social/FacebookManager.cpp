@@ -440,7 +440,8 @@ void FacebookManager::StoreUserData(const FacebookResult& result)
     if (object == nullptr)
         return;
     const Core::JSONValue* id = object->Find("id");
-    if (id == nullptr)
+    // The id names the player to the network and the backend: only a social id is taken.
+    if (id == nullptr || id->AsString() == nullptr || !FacebookFriend::IsSocialId(*id->AsString()))
         return;
     const Core::JSONValue* name = object->Find("name");
     std::vector<std::string> granted;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +82,11 @@ struct Scenario {
     std::vector<std::string> log;
     std::vector<std::string> calls;
 };
+
+void PrintTo(const Scenario& scenario, std::ostream* out)
+{
+    *out << scenario.name;
+}
 
 class FacebookLoginMachine : public FacebookManagerTest, public testing::WithParamInterface<Scenario> {
 public:
@@ -186,9 +192,10 @@ TEST_F(FacebookManagerTest, ThePlayerDataIsStoredFromTheFullQueryOnly)
     EXPECT_EQ(m_manager->UserDeclinedPermissions(), std::vector<std::string>{"user_friends"});
 }
 
-TEST_F(FacebookManagerTest, AnAnswerWithoutIdOrNotAnObjectStoresNothingAndStillLogsIn)
+TEST_F(FacebookManagerTest, AnAnswerWithoutASocialIdOrNotAnObjectStoresNothingAndStillLogsIn)
 {
-    for (const char* answer : {R"({"name":"Ann"})", R"(["id"])", "not json"}) {
+    for (const char* answer : {R"({"name":"Ann"})", R"({"id":"../1","name":"Mallory"})", R"({"id":7,"name":"Ann"})",
+                               R"(["id"])", "not json"}) {
         Engine::GameObject& object = Engine::GameObject::Create("Another Facebook Manager");
         object.SetActive(false);
         auto& manager = object.AddComponent<FacebookManager>();
