@@ -33,7 +33,8 @@ data="$work/data"
 "$zindle" --offline --data-dir "$data" >"$work/game.log" 2>&1 &
 game=$!
 win=""
-for _ in $(seq 100); do
+# A sanitised build on a loaded machine can take a while to open its window.
+for _ in $(seq 400); do
   win=$(xdotool search --name '^Zindle$' 2>/dev/null | head -1 || true)
   [ -n "$win" ] && break
   sleep 0.1
