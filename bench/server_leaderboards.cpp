@@ -1,11 +1,13 @@
 // The development server's leaderboard traffic through HTTP on loopback, signed as the
-// game's transport signs it, on a database of 10,000 players with 20 friends each and a
-// score on the main board. The baseline is what one would write instead of a server: the
-// same rows asked of SQLite directly over the same file. The counter vs_sqlite is the
+// game's transport signs it, on a database of 100,000 players with a score on the main
+// board, the 1,000 signed in among them with 100 friends each. The baseline is what one
+// would write instead of a server: the same rows asked of SQLite directly over the same
+// file. The counter vs_sqlite is the
 // server's time per request over the baseline's time per query.
 
 #include "server/src/BackendService.h"
 #include "server/src/BackendStore.h"
+#include "server/src/Database.h"
 #include "server/src/HttpServer.h"
 #include "server/src/JsonFields.h"
 #include "server/src/RequestLog.h"
@@ -30,8 +32,11 @@ namespace {
 
 using namespace Zindle::Server;
 
-constexpr int c_players = 10000;
-constexpr int c_friendsEach = 20;
+// 100,000 players; each of the 1,000 signed-in players reads a board of 100 friends (the
+// others have about 10 friends each, made by the signed-in ones and among themselves).
+constexpr int c_players = 100000;
+constexpr int c_friendsOfReaders = 100;
+constexpr int c_friendsOfOthers = 10;
 constexpr int c_loggedIn = 1000;
 const std::string c_key = "bench-key";
 const std::string c_secret = "bench-secret-bytes";
@@ -79,6 +84,8 @@ private:
         }
         std::mt19937 random(7);
         const std::int64_t now = Now();
+        // The whole world is written in one transaction (each store call nests in it).
+        Transaction setup(m_store.Db());
         for (int i = 0; i < c_players; ++i) {
             const std::string n = std::to_string(i);
             const auto id = m_store.CreateUser("guid", "bench-" + n, BackendStore::Digest("token-" + n), now);
@@ -87,13 +94,17 @@ private:
             ids.push_back(*id);
         }
         for (int i = 0; i < c_players; ++i) {
-            for (int f = 0; f < c_friendsEach / 2; ++f) {
-                m_store.Befriend(ids[i], ids[random() % c_players]);
+            const int friends = i < c_loggedIn ? c_friendsOfReaders : c_friendsOfOthers / 2;
+            for (int f = 0; f < friends; ++f) {
+                m_store.Befriend(ids[i], ids[c_loggedIn + random() % (c_players - c_loggedIn)]);
             }
         }
         for (int i = 0; i < c_loggedIn; ++i) {
             sessions.push_back("bench-session-" + std::to_string(i));
             m_store.CreateSession(BackendStore::Digest(sessions.back()), ids[i], now, now + 86400);
+        }
+        if (!setup.Commit()) {
+            std::abort();
         }
 
         ServerSettings settings;
