@@ -3,6 +3,7 @@
 #include "server/src/BackendErrors.h"
 #include "server/src/JsonFields.h"
 #include "server/src/RandomText.h"
+#include "server/src/SocialEndpoints.h"
 
 #include <ctime>
 #include <optional>
@@ -27,6 +28,9 @@ struct LoginMaterial {
     std::string type;
     std::string token;      // empty for a guid creation: the server makes one
     std::string providerId; // empty when the server makes one
+    std::string digest;     // what the login is stored and found under; empty: the token's
+
+    std::string Digest() const { return digest.empty() ? BackendStore::Digest(token) : digest; }
 };
 
 std::optional<std::string_view> Field(simdjson::dom::object payload, std::string_view key)
@@ -57,9 +61,17 @@ std::optional<LoginMaterial> ReadLogin(const RequestContext& context, bool token
             reason = "The payload needs a \"token\"";
             return std::nullopt;
         }
-        LoginMaterial login{std::string(*type), std::string(token.value_or("")), {}};
+        LoginMaterial login{std::string(*type), std::string(token.value_or("")), {}, {}};
         if (*type == c_facebook) {
-            login.providerId = "dev-" + BackendStore::Digest("facebook:" + login.token).substr(0, 16);
+            // Asked of the social network, as the other login paths do: the token must be
+            // live, and the account it belongs to is the login (any of its tokens finds it).
+            const auto account = SocialEndpoints::CheckToken(login.token, context.now);
+            if (!account) {
+                reason = "The social network does not accept this token";
+                return std::nullopt;
+            }
+            login.providerId = *account;
+            login.digest = SocialEndpoints::LoginDigest(*account);
         }
         return login;
     }
@@ -72,7 +84,7 @@ std::optional<LoginMaterial> ReadLogin(const RequestContext& context, bool token
             reason = "The games-service payload is incomplete";
             return std::nullopt;
         }
-        return LoginMaterial{std::string(c_gameCentre), std::string(*signature), "gc-" + std::string(*player)};
+        return LoginMaterial{std::string(c_gameCentre), std::string(*signature), "gc-" + std::string(*player), {}};
     }
     reason = "Unknown login type";
     return std::nullopt;
@@ -175,7 +187,7 @@ Reply Create(RequestContext& context)
         login->token = RandomText::Token();
         login->providerId = RandomText::Guid();
     }
-    const std::string digest = BackendStore::Digest(login->token);
+    const std::string digest = login->Digest();
     if (context.store.FindUserByLogin(login->type, digest)) {
         return Reply::Error(BackendErrors::CreateAccountFailed, "An account with this login exists");
     }
@@ -202,7 +214,7 @@ Reply Login(RequestContext& context)
     if (!login || !platform || platform->empty()) {
         return Reply::Error(BackendErrors::LoginFailed, login ? std::string("\"platform\" is required") : reason);
     }
-    const auto id = context.store.FindUserByLogin(login->type, BackendStore::Digest(login->token));
+    const auto id = context.store.FindUserByLogin(login->type, login->Digest());
     if (!id) {
         return Reply::Error(BackendErrors::LoginFailed, "No account has this login");
     }
@@ -234,7 +246,7 @@ Reply AddProvider(RequestContext& context, bool upgrade)
     if (context.store.HasLoginType(context.userId, login->type)) {
         return Reply::Error(failure, "The account has a login of this type");
     }
-    const std::string digest = BackendStore::Digest(login->token);
+    const std::string digest = login->Digest();
     if (context.store.FindUserByLogin(login->type, digest)
         || !context.store.AddLogin(context.userId, login->type, login->providerId, digest, upgrade)) {
         return Reply::Error(failure, "This login belongs to another account");

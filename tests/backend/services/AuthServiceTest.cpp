@@ -4,6 +4,7 @@
 #include "core/json/JSON.h"
 #include "tests/backend/services/FakeBackend.h"
 #include "tests/backend/services/LiveServices.h"
+#include "tests/support/SocialSignIn.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,9 @@ TEST_F(AuthServiceLiveTest, AccountsAreCreatedLoggedInAttachedAndListedAgainstTh
     EXPECT_EQ(m_users->CurrentUser(), m_auth->CurrentUser()) << "the user service shares the logged-in user";
     EXPECT_TRUE(m_users->IsCurrentUserAuthenticated());
 
-    auto attach = m_auth->Attach("fb-token-1", "facebook");
+    const std::string social = Zindle::Testing::SocialSignIn(m_backend.server, "Ada");
+    ASSERT_FALSE(social.empty());
+    auto attach = m_auth->Attach(social, "facebook");
     ASSERT_TRUE(m_backend.Await(attach));
     ASSERT_TRUE(attach->Data());
     EXPECT_EQ(attach->Data()->AuthType, "facebook");
@@ -116,13 +119,22 @@ TEST_F(AuthServiceLiveTest, RefusedCallsCompleteWithNoneAndKeepTheCurrentUser)
     EXPECT_FALSE(m_auth->CurrentUser());
 
     // An upgrade of an account whose primary login is not guid is refused by the server.
-    auto fb = m_auth->Create("fb-2", "facebook");
+    // A social login the network does not know is refused before any account is made.
+    auto madeUp = m_auth->Create("fb-2", "facebook");
+    ASSERT_TRUE(m_backend.Await(madeUp));
+    EXPECT_FALSE(madeUp->Data());
+    EXPECT_EQ(madeUp->Request()->Status()->CorvaneError, Error::CreateAccountFailed);
+
+    const std::string bo = Zindle::Testing::SocialSignIn(m_backend.server, "Bo");
+    const std::string cy = Zindle::Testing::SocialSignIn(m_backend.server, "Cy");
+    ASSERT_FALSE(bo.empty() || cy.empty());
+    auto fb = m_auth->Create(bo, "facebook");
     ASSERT_TRUE(m_backend.Await(fb) && fb->Data());
-    auto login = m_auth->Login("fb-2", "facebook", "android");
+    auto login = m_auth->Login(bo, "facebook", "android");
     ASSERT_TRUE(m_backend.Await(login) && login->Data());
     const auto before = m_auth->CurrentUser();
     bool success = true;
-    auto upgrade = m_auth->Upgrade("fb-3", [&](bool ok, const std::optional<Model::AuthResult>&) { success = ok; });
+    auto upgrade = m_auth->Upgrade(cy, [&](bool ok, const std::optional<Model::AuthResult>&) { success = ok; });
     ASSERT_TRUE(m_backend.Await(upgrade));
     EXPECT_FALSE(success);
     EXPECT_EQ(upgrade->Request()->Status()->CorvaneError, Error::UpgradeAccountFailed);
