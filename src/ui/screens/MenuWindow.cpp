@@ -11,17 +11,17 @@ namespace MenuWindow {
 using namespace SceneKit;
 using Engine::Ease;
 
-void AddStates(Engine::AnimatorController& graph, const std::string& state, const Spec& spec, bool overResults)
+void AddStates(Engine::AnimatorController& graph, const std::string& state, const Screen& screen, bool overResults)
 {
     const std::string group(Engine::CanvasGroup::c_fullTypeName);
     RegisterProperties();
-    RegisterEnabled(spec.type.c_str());
+    RegisterEnabled(screen.type.c_str());
 
     auto open = Clip(state, 0.35f);
-    Hold(*open, spec.node, "", "active", 1.0f);
-    Hold(*open, spec.node, spec.type, "enabled", 1.0f);
-    Key(*open, spec.node, group, "alpha", {{0.0f, 0.0f}, {0.3f, 1.0f}});
-    Key(*open, spec.node, "", "localScale", {{0.0f, 0.96f, 0.96f, 1.0f}, {0.3f, 1.0f, 1.0f, 1.0f}});
+    Hold(*open, screen.node, "", "active", 1.0f);
+    Hold(*open, screen.node, screen.type, "enabled", 1.0f);
+    Key(*open, screen.node, group, "alpha", {{0.0f, 0.0f}, {0.3f, 1.0f}});
+    Key(*open, screen.node, "", "localScale", {{0.0f, 0.96f, 0.96f, 1.0f}, {0.3f, 1.0f, 1.0f, 1.0f}});
     if (overResults) {
         Event(*open, 0.0f, "OnAnimEvent_SuspendGameOver");
     } else {
@@ -29,27 +29,27 @@ void AddStates(Engine::AnimatorController& graph, const std::string& state, cons
         Key(*open, "Menu/MainMenu", "", "active", {{0.0f, 1.0f, 0, 0, 0, Ease::Constant}, {0.16f, 0.0f}});
     }
     Shield(*open, 0.3f);
-    Event(*open, 0.0f, spec.background);
-    Event(*open, 0.01f, spec.enter);
+    Event(*open, 0.0f, screen.background);
+    Event(*open, 0.01f, screen.enter);
 
     auto idle = Clip(state + "Idle", 0.0f);
-    Hold(*idle, spec.node, "", "active", 1.0f);
-    Hold(*idle, spec.node, spec.type, "enabled", 1.0f);
-    Hold(*idle, spec.node, group, "alpha", 1.0f);
+    Hold(*idle, screen.node, "", "active", 1.0f);
+    Hold(*idle, screen.node, screen.type, "enabled", 1.0f);
+    Hold(*idle, screen.node, group, "alpha", 1.0f);
     if (!overResults)
         Hold(*idle, "Menu/MainMenu", "", "active", 0.0f);
     Shield(*idle, 0.0f);
 
     auto close = Clip(state + "Close", 0.25f);
-    Hold(*close, spec.node, spec.type, "enabled", 0.0f);
-    Key(*close, spec.node, group, "alpha", {{0.0f, 1.0f}, {0.2f, 0.0f, 0, 0, 0, Ease::EaseIn}});
-    Key(*close, spec.node, "", "active", {{0.0f, 1.0f, 0, 0, 0, Ease::Constant}, {0.24f, 0.0f}});
+    Hold(*close, screen.node, screen.type, "enabled", 0.0f);
+    Key(*close, screen.node, group, "alpha", {{0.0f, 1.0f}, {0.2f, 0.0f, 0, 0, 0, Ease::EaseIn}});
+    Key(*close, screen.node, "", "active", {{0.0f, 1.0f, 0, 0, 0, Ease::Constant}, {0.24f, 0.0f}});
     Hold(*close, "InputShield", "", "active", 1.0f);
     if (overResults) {
         Event(*close, 0.0f, "TransitionBackgroundToBlue");
         Event(*close, 0.23f, "OnAnimEvent_ResumeGameOver");
     }
-    Event(*close, 0.22f, spec.exit);
+    Event(*close, 0.22f, screen.exit);
 
     graph.AddState(state, open);
     graph.AddState(state + "Idle", idle);

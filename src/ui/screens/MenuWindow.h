@@ -13,7 +13,7 @@
 
 namespace MenuWindow {
 
-struct Spec {
+struct Screen {
     std::string node;       // the screen's node under the UI root, "Menu/Dictionary"
     std::string type;       // the type name of its screen component, switched by the clips
     std::string background; // the UI root's background call as it opens
@@ -24,7 +24,7 @@ struct Spec {
 // Adds the states `state` (opening), `state` + "Idle" and `state` + "Close" to `graph`,
 // with the opening leading to the idle state once played. The caller adds the triggers
 // and the ways in and out.
-void AddStates(Engine::AnimatorController& graph, const std::string& state, const Spec& spec, bool overResults);
+void AddStates(Engine::AnimatorController& graph, const std::string& state, const Screen& screen, bool overResults);
 
 // Makes the main menu strip's `button` (under "MenuStrip/Holder/LayoutGroup") interactable
 // and opaque, playing the menu click and setting the main flow's `trigger`; a main menu
