@@ -5,6 +5,7 @@
 // id and "@n" by a fresh nonce, so session paths are reached. Nothing may crash, hang or
 // answer with anything but a JSON object.
 
+#include "fuzz/ServerFuzzing.h"
 #include "server/src/BackendService.h"
 #include "server/src/BackendStore.h"
 #include "server/src/JsonFields.h"
@@ -64,33 +65,8 @@ struct Backend {
         store.CreateSession(BackendStore::Digest(session), *a, 0, 2'000'000'000);
     }
 
-    std::string Nonce()
-    {
-        char text[65];
-        std::snprintf(text, sizeof text, "%064llx", static_cast<unsigned long long>(++nonces));
-        return text;
-    }
+    std::string Nonce() { return ServerFuzzing::NonceText(++nonces); }
 };
-
-std::string Substitute(std::string message, Backend& backend)
-{
-    for (std::size_t at = message.find("@s"); at != std::string::npos; at = message.find("@s", at + 1)) {
-        message.replace(at, 2, backend.session);
-    }
-    for (std::size_t at = message.find("@n"); at != std::string::npos; at = message.find("@n", at + 1)) {
-        message.replace(at, 2, backend.Nonce());
-    }
-    return message;
-}
-
-void CheckAnswer(const Answer& answer)
-{
-    simdjson::dom::parser parser;
-    simdjson::dom::object object;
-    if (parser.parse(answer.body).get_object().get(object) != simdjson::SUCCESS) {
-        std::abort();
-    }
-}
 
 } // namespace
 
@@ -108,10 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         }
     }
-    CheckAnswer(s_backend.service->Handle(path, input));
+    ServerFuzzing::CheckAnswer(s_backend.service->Handle(path, input));
 
-    const std::string message = Substitute(input, s_backend);
-    const std::string body = "{\"msg\":" + message + ",\"key\":\"fuzz\",\"hash\":\"" + s_backend.signer->Sign(message) + "\"}";
-    CheckAnswer(s_backend.service->Handle(path, body));
+    const std::string message =
+        ServerFuzzing::Substitute(input, s_backend.session, [] { return s_backend.Nonce(); });
+    const std::string body = ServerFuzzing::SignedBody(message, *s_backend.signer);
+    ServerFuzzing::CheckAnswer(s_backend.service->Handle(path, body));
     return 0;
 }
