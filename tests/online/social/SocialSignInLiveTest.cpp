@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -338,7 +339,9 @@ TEST_F(SocialSignInLiveTest, InvitesFeedPostsAndPhotosReachTheNetwork)
                                                           [&taken] { taken = true; }, note("photo")));
     ASSERT_TRUE(Pump([&] { return outcomes.size() == 3; }));
     EXPECT_TRUE(taken);
-    EXPECT_EQ(outcomes, (std::vector<std::string>{"invite ok", "feed ok", "photo ok"}));
+    // The three answers come back in whatever order the network finishes them.
+    std::sort(outcomes.begin(), outcomes.end());
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"feed ok", "invite ok", "photo ok"}));
 
     const std::string posts = Admin({"social", "posts", "Ann"});
     EXPECT_NE(posts.find("apprequest"), std::string::npos) << posts;
@@ -346,7 +349,12 @@ TEST_F(SocialSignInLiveTest, InvitesFeedPostsAndPhotosReachTheNetwork)
     EXPECT_NE(posts.find("https://zindle.example/play"), std::string::npos) << posts;
     EXPECT_NE(posts.find("My best round"), std::string::npos) << posts;
     EXPECT_NE(posts.find("Zindle.png"), std::string::npos) << posts;
-    const std::string photo = ReadFile(m_live->server.DataDir() + "/social/photos/3.png");
+    // The photo's number is its place among the posts, which depends on that order too.
+    std::vector<std::filesystem::path> photos;
+    for (const auto& entry : std::filesystem::directory_iterator(m_live->server.DataDir() + "/social/photos"))
+        photos.push_back(entry.path());
+    ASSERT_EQ(photos.size(), 1u);
+    const std::string photo = ReadFile(photos.front());
     EXPECT_TRUE(photo.starts_with("\x89PNG")) << "the captured frame, as a PNG";
 }
 
